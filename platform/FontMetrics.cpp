@@ -993,12 +993,13 @@ const std::shared_ptr<const QtFontMetrics::Impl::ShapedWord>& QtFontMetrics::Imp
             // A letter with combining marks advances as the letter: the shaping sets each mark
             // on it with no advance of its own, though a face (a fixed-pitch one) may give the
             // mark's glyph the advance of a letter.
-            else if (characters.size() > 1
-                && std::all_of(characters.begin() + 1, characters.end(), [](char16_t c) { return IsAccentMark(c); }))
+            const bool accented = characters.size() > 1
+                && std::all_of(characters.begin() + 1, characters.end(), [](char16_t c) { return IsAccentMark(c); });
+            if (accented)
                 width = firstAdvance;
             // Accents that start the word (the letter they go with ends the text before, in
-            // another style) take no room either: they stand where the layout puts them, from
-            // the word's start, over that letter.
+            // another style) take no room either: they stand from the word's start, over that
+            // letter.
             const bool leadingAccents = shapedCluster.Start == 0
                 && std::all_of(characters.begin(), characters.end(), [](char16_t c) { return IsAccentMark(c); });
             if (leadingAccents)
@@ -1008,23 +1009,43 @@ const std::shared_ptr<const QtFontMetrics::Impl::ShapedWord>& QtFontMetrics::Imp
             shapedCluster.Width = width;
             for (ShapedGlyph& glyph : shapedCluster.Glyphs)
                 glyph.X -= left;
+            const double letterEnd = leadingAccents ? 0.0 : shapedCluster.Glyphs.front().X + width;
             // An emboldened glyph that advances is wider by the emboldening, and the glyphs
             // right of it move over by as much (its marks with it).
-            if (std::none_of(shaped->Synthesis.begin(), shaped->Synthesis.end(), [](std::uint8_t s) { return s & SynthesizedBold; }))
-                continue;
-            std::vector<double> widened;
-            for (const ShapedGlyph& glyph : shapedCluster.Glyphs) {
-                const quint32 index = glyph.Index;
-                QPointF advance;
-                if ((shaped->Synthesis[size_t(glyph.Font)] & SynthesizedBold)
-                    && shaped->Fonts[size_t(glyph.Font)].advancesForGlyphIndexes(&index, &advance, 1, QRawFont::SeparateAdvances)
-                    && advance.x() > 0)
-                    widened.push_back(glyph.X);
+            if (std::any_of(shaped->Synthesis.begin(), shaped->Synthesis.end(), [](std::uint8_t s) { return s & SynthesizedBold; })) {
+                std::vector<double> widened;
+                for (const ShapedGlyph& glyph : shapedCluster.Glyphs) {
+                    const quint32 index = glyph.Index;
+                    QPointF advance;
+                    if ((shaped->Synthesis[size_t(glyph.Font)] & SynthesizedBold)
+                        && shaped->Fonts[size_t(glyph.Font)].advancesForGlyphIndexes(&index, &advance, 1, QRawFont::SeparateAdvances)
+                        && advance.x() > 0)
+                        widened.push_back(glyph.X);
+                }
+                const double extra = EmboldenPerEm * ProbeSize;
+                for (ShapedGlyph& glyph : shapedCluster.Glyphs)
+                    glyph.X += extra * double(std::count_if(widened.begin(), widened.end(), [&](double x) { return x < glyph.X - 1e-6; }));
+                shapedCluster.Width += extra * double(widened.size());
             }
-            const double extra = EmboldenPerEm * ProbeSize;
-            for (ShapedGlyph& glyph : shapedCluster.Glyphs)
-                glyph.X += extra * double(std::count_if(widened.begin(), widened.end(), [&](double x) { return x < glyph.X - 1e-6; }));
-            shapedCluster.Width += extra * double(widened.size());
+            // An accent from another face than its letter's is set after the letter, where the
+            // letter's advance ends, as though it advanced nothing (or, at the word's start, where
+            // the word starts). A fixed-pitch face gives its accent the cell of a letter, its ink
+            // in the middle of that cell, which stands right of the letter: it goes back by its
+            // cell, over the letter of a cell as wide. An accent that the shaping set on its
+            // letter stands before the letter's end, and an accent that advances nothing keeps
+            // its place.
+            if ((accented || leadingAccents) && !shapedCluster.RightToLeft) {
+                for (size_t g = leadingAccents ? 0 : 1; g < shapedCluster.Glyphs.size(); ++g) {
+                    ShapedGlyph& glyph = shapedCluster.Glyphs[g];
+                    const quint32 index = glyph.Index;
+                    QPointF advance;
+                    if (glyph.X >= letterEnd - 0.5
+                        && shaped->Fonts[size_t(glyph.Font)].advancesForGlyphIndexes(&index, &advance, 1,
+                            QRawFont::SeparateAdvances)
+                        && advance.x() > 0)
+                        glyph.X -= advance.x();
+                }
+            }
         }
     }
     RoomForShapedWord();
