@@ -1885,10 +1885,27 @@ struct GlyphLists {
     void Draw(QPainter& painter, const QtFontMetrics::Impl::Face& face, double originX, double baselineY,
         bool charactersKnown = true) const
     {
+        // The glyph that stands for characters whose advance ends rightmost, for accents drawn
+        // next in a text of their own.
+        struct {
+            size_t Run = 0, Glyph = 0;
+            QPointF End;
+            bool Known = false;
+        } last;
         auto draw = [&](QPointF origin) {
             for (size_t f = 0; f < Indexes.size(); ++f) {
                 if (Indexes[f].isEmpty() || !face.Raw[f].isValid())
                     continue;
+                if (Record && f < Texts.size()) {
+                    const QList<QPointF> advances = face.Raw[f].advancesForGlyphIndexes(Indexes[f]);
+                    for (qsizetype g = 0; g < Indexes[f].size() && g < advances.size(); ++g) {
+                        if (size_t(g) >= Texts[f].size() || Texts[f][size_t(g)].empty())
+                            continue;
+                        const QPointF end = painter.deviceTransform().map(origin + Positions[f][g] + QPointF(advances[g].x(), 0));
+                        if (!last.Known || end.x() >= last.End.x())
+                            last = {Record->Runs().size(), size_t(g), end, true};
+                    }
+                }
                 QGlyphRun run;
                 run.setRawFont(face.Raw[f]);
                 run.setGlyphIndexes(Indexes[f]);
@@ -1910,14 +1927,16 @@ struct GlyphLists {
         if (face.ScaleX == 1 && painter.deviceTransform().type() <= QTransform::TxTranslate
             && originX == std::floor(originX) && baselineY == std::floor(baselineY)) {
             draw(QPointF(originX, baselineY));
-            return;
+        } else {
+            painter.save();
+            painter.translate(originX, baselineY);
+            if (face.ScaleX != 1)
+                painter.scale(face.ScaleX, 1);
+            draw(QPointF(0, 0));
+            painter.restore();
         }
-        painter.save();
-        painter.translate(originX, baselineY);
-        if (face.ScaleX != 1)
-            painter.scale(face.ScaleX, 1);
-        draw(QPointF(0, 0));
-        painter.restore();
+        if (Record && last.Known)
+            Record->NoteLastGlyph(last.Run, last.Glyph, last.End);
     }
 };
 
@@ -2172,6 +2191,21 @@ void QtDrawShapedText(QPainter& painter, const TFont& font, std::u16string_view 
             const bool markedAlone = !marked.empty() && glyphs.size() == 1 && glyphs.front().Index != 0;
             const bool spanned = lists.Record && oneFace
                 && (glyphs.size() > 1 || !oneCharacter || glyphs.front().Index == 0 || unit.Mirrored || markedAlone);
+            // Accents in a text of their own, after the letter they go with (drawn before, in
+            // another style): the letter's glyph stands for them where it ends here.
+            if (lists.Record && !cluster.RightToLeft && !glyphs.empty()
+                && std::all_of(typed.begin(), typed.end(), IsAccentMark)) {
+                const QTransform& device = painter.deviceTransform();
+                const double tolerance = 0.3 * face.Em * std::hypot(device.m11(), device.m12());
+                if (lists.Record->AddAccentsToLastGlyph(device.map(QPointF(originX + x, baselineY)), tolerance, typed)) {
+                    for (const Impl::ShapedGlyph& glyph : glyphs)
+                        if (faces[size_t(glyph.Font)] >= 0)
+                            lists.Add(faces[size_t(glyph.Font)], glyph.Index,
+                                QPointF(x / face.ScaleX + glyph.X * scale, glyph.Y * scale), u"");
+                    x += advance;
+                    continue;
+                }
+            }
             if (!spanned) {
                 // A mark drawn from another face than its letter shares no span with it, and
                 // drawn apart above or below the base line it would read as a line of its own:
