@@ -993,12 +993,13 @@ const std::shared_ptr<const QtFontMetrics::Impl::ShapedWord>& QtFontMetrics::Imp
             // A letter with combining marks advances as the letter: the shaping sets each mark
             // on it with no advance of its own, though a face (a fixed-pitch one) may give the
             // mark's glyph the advance of a letter.
-            else if (characters.size() > 1
-                && std::all_of(characters.begin() + 1, characters.end(), [](char16_t c) { return IsAccentMark(c); }))
+            const bool accented = characters.size() > 1
+                && std::all_of(characters.begin() + 1, characters.end(), [](char16_t c) { return IsAccentMark(c); });
+            if (accented)
                 width = firstAdvance;
             // Accents that start the word (the letter they go with ends the text before, in
-            // another style) take no room either: they stand where the layout puts them, from
-            // the word's start, over that letter.
+            // another style) take no room either: they stand from the word's start, over that
+            // letter.
             const bool leadingAccents = shapedCluster.Start == 0
                 && std::all_of(characters.begin(), characters.end(), [](char16_t c) { return IsAccentMark(c); });
             if (leadingAccents)
@@ -1008,23 +1009,43 @@ const std::shared_ptr<const QtFontMetrics::Impl::ShapedWord>& QtFontMetrics::Imp
             shapedCluster.Width = width;
             for (ShapedGlyph& glyph : shapedCluster.Glyphs)
                 glyph.X -= left;
+            const double letterEnd = leadingAccents ? 0.0 : shapedCluster.Glyphs.front().X + width;
             // An emboldened glyph that advances is wider by the emboldening, and the glyphs
             // right of it move over by as much (its marks with it).
-            if (std::none_of(shaped->Synthesis.begin(), shaped->Synthesis.end(), [](std::uint8_t s) { return s & SynthesizedBold; }))
-                continue;
-            std::vector<double> widened;
-            for (const ShapedGlyph& glyph : shapedCluster.Glyphs) {
-                const quint32 index = glyph.Index;
-                QPointF advance;
-                if ((shaped->Synthesis[size_t(glyph.Font)] & SynthesizedBold)
-                    && shaped->Fonts[size_t(glyph.Font)].advancesForGlyphIndexes(&index, &advance, 1, QRawFont::SeparateAdvances)
-                    && advance.x() > 0)
-                    widened.push_back(glyph.X);
+            if (std::any_of(shaped->Synthesis.begin(), shaped->Synthesis.end(), [](std::uint8_t s) { return s & SynthesizedBold; })) {
+                std::vector<double> widened;
+                for (const ShapedGlyph& glyph : shapedCluster.Glyphs) {
+                    const quint32 index = glyph.Index;
+                    QPointF advance;
+                    if ((shaped->Synthesis[size_t(glyph.Font)] & SynthesizedBold)
+                        && shaped->Fonts[size_t(glyph.Font)].advancesForGlyphIndexes(&index, &advance, 1, QRawFont::SeparateAdvances)
+                        && advance.x() > 0)
+                        widened.push_back(glyph.X);
+                }
+                const double extra = EmboldenPerEm * ProbeSize;
+                for (ShapedGlyph& glyph : shapedCluster.Glyphs)
+                    glyph.X += extra * double(std::count_if(widened.begin(), widened.end(), [&](double x) { return x < glyph.X - 1e-6; }));
+                shapedCluster.Width += extra * double(widened.size());
             }
-            const double extra = EmboldenPerEm * ProbeSize;
-            for (ShapedGlyph& glyph : shapedCluster.Glyphs)
-                glyph.X += extra * double(std::count_if(widened.begin(), widened.end(), [&](double x) { return x < glyph.X - 1e-6; }));
-            shapedCluster.Width += extra * double(widened.size());
+            // An accent from another face than its letter's is set after the letter, where the
+            // letter's advance ends, as though it advanced nothing (or, at the word's start, where
+            // the word starts). A fixed-pitch face gives its accent the cell of a letter, its ink
+            // in the middle of that cell, which stands right of the letter: it goes back by its
+            // cell, over the letter of a cell as wide. An accent that the shaping set on its
+            // letter stands before the letter's end, and an accent that advances nothing keeps
+            // its place.
+            if ((accented || leadingAccents) && !shapedCluster.RightToLeft) {
+                for (size_t g = leadingAccents ? 0 : 1; g < shapedCluster.Glyphs.size(); ++g) {
+                    ShapedGlyph& glyph = shapedCluster.Glyphs[g];
+                    const quint32 index = glyph.Index;
+                    QPointF advance;
+                    if (glyph.X >= letterEnd - 0.5
+                        && shaped->Fonts[size_t(glyph.Font)].advancesForGlyphIndexes(&index, &advance, 1,
+                            QRawFont::SeparateAdvances)
+                        && advance.x() > 0)
+                        glyph.X -= advance.x();
+                }
+            }
         }
     }
     RoomForShapedWord();
@@ -1864,10 +1885,27 @@ struct GlyphLists {
     void Draw(QPainter& painter, const QtFontMetrics::Impl::Face& face, double originX, double baselineY,
         bool charactersKnown = true) const
     {
+        // The glyph that stands for characters whose advance ends rightmost, for accents drawn
+        // next in a text of their own.
+        struct {
+            size_t Run = 0, Glyph = 0;
+            QPointF End;
+            bool Known = false;
+        } last;
         auto draw = [&](QPointF origin) {
             for (size_t f = 0; f < Indexes.size(); ++f) {
                 if (Indexes[f].isEmpty() || !face.Raw[f].isValid())
                     continue;
+                if (Record && f < Texts.size()) {
+                    const QList<QPointF> advances = face.Raw[f].advancesForGlyphIndexes(Indexes[f]);
+                    for (qsizetype g = 0; g < Indexes[f].size() && g < advances.size(); ++g) {
+                        if (size_t(g) >= Texts[f].size() || Texts[f][size_t(g)].empty())
+                            continue;
+                        const QPointF end = painter.deviceTransform().map(origin + Positions[f][g] + QPointF(advances[g].x(), 0));
+                        if (!last.Known || end.x() >= last.End.x())
+                            last = {Record->Runs().size(), size_t(g), end, true};
+                    }
+                }
                 QGlyphRun run;
                 run.setRawFont(face.Raw[f]);
                 run.setGlyphIndexes(Indexes[f]);
@@ -1889,14 +1927,16 @@ struct GlyphLists {
         if (face.ScaleX == 1 && painter.deviceTransform().type() <= QTransform::TxTranslate
             && originX == std::floor(originX) && baselineY == std::floor(baselineY)) {
             draw(QPointF(originX, baselineY));
-            return;
+        } else {
+            painter.save();
+            painter.translate(originX, baselineY);
+            if (face.ScaleX != 1)
+                painter.scale(face.ScaleX, 1);
+            draw(QPointF(0, 0));
+            painter.restore();
         }
-        painter.save();
-        painter.translate(originX, baselineY);
-        if (face.ScaleX != 1)
-            painter.scale(face.ScaleX, 1);
-        draw(QPointF(0, 0));
-        painter.restore();
+        if (Record && last.Known)
+            Record->NoteLastGlyph(last.Run, last.Glyph, last.End);
     }
 };
 
@@ -2151,6 +2191,21 @@ void QtDrawShapedText(QPainter& painter, const TFont& font, std::u16string_view 
             const bool markedAlone = !marked.empty() && glyphs.size() == 1 && glyphs.front().Index != 0;
             const bool spanned = lists.Record && oneFace
                 && (glyphs.size() > 1 || !oneCharacter || glyphs.front().Index == 0 || unit.Mirrored || markedAlone);
+            // Accents in a text of their own, after the letter they go with (drawn before, in
+            // another style): the letter's glyph stands for them where it ends here.
+            if (lists.Record && !cluster.RightToLeft && !glyphs.empty()
+                && std::all_of(typed.begin(), typed.end(), IsAccentMark)) {
+                const QTransform& device = painter.deviceTransform();
+                const double tolerance = 0.3 * face.Em * std::hypot(device.m11(), device.m12());
+                if (lists.Record->AddAccentsToLastGlyph(device.map(QPointF(originX + x, baselineY)), tolerance, typed)) {
+                    for (const Impl::ShapedGlyph& glyph : glyphs)
+                        if (faces[size_t(glyph.Font)] >= 0)
+                            lists.Add(faces[size_t(glyph.Font)], glyph.Index,
+                                QPointF(x / face.ScaleX + glyph.X * scale, glyph.Y * scale), u"");
+                    x += advance;
+                    continue;
+                }
+            }
             if (!spanned) {
                 // A mark drawn from another face than its letter shares no span with it, and
                 // drawn apart above or below the base line it would read as a line of its own:

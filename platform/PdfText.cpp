@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <cstdio>
 #include <map>
@@ -79,6 +80,35 @@ void PdfGlyphRecord::Add(const QRawFont& font, const QList<quint32>& glyphs, std
             run.Spans.push_back(std::move(span));
         }
     m_runs.push_back(std::move(run));
+}
+
+void PdfGlyphRecord::NoteLastGlyph(size_t run, size_t glyph, QPointF end)
+{
+    m_last = LastGlyph {run, glyph, end, true};
+}
+
+bool PdfGlyphRecord::AddAccentsToLastGlyph(QPointF start, double tolerance, std::u16string_view accents)
+{
+    if (!m_last.Known || m_last.Run >= m_runs.size() || accents.empty())
+        return false;
+    if (std::abs(start.x() - m_last.End.x()) > tolerance || std::abs(start.y() - m_last.End.y()) > tolerance)
+        return false;
+    Run& run = m_runs[m_last.Run];
+    if (m_last.Glyph >= run.Texts.size())
+        return false;
+    auto letter = [](const std::u16string& text) { return !text.empty() && QChar::isLetter(text.back()); };
+    for (Span& span : run.Spans)
+        if (m_last.Glyph >= span.First && m_last.Glyph < span.First + span.Count) {
+            if (m_last.Glyph + 1 != span.First + span.Count || !letter(span.Text))
+                return false;
+            span.Text = ComposedAccents(span.Text + std::u16string(accents));
+            return true;
+        }
+    std::u16string& text = run.Texts[m_last.Glyph];
+    if (!letter(text))
+        return false;
+    text = ComposedAccents(text + std::u16string(accents));
+    return true;
 }
 
 ScopedPdfGlyphRecord::ScopedPdfGlyphRecord(const QPaintDevice& device, PdfGlyphRecord& record)

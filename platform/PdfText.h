@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QList>
+#include <QPointF>
 #include <QRawFont>
 
 #include <cstdint>
@@ -49,8 +50,24 @@ public:
         bool charactersKnown, std::vector<Span> spans = {});
     const std::vector<Run>& Runs() const { return m_runs; }
 
+    // Glyph `glyph` of run `run` was drawn last of those that stand for characters, its advance
+    // ending at `end` on the device.
+    void NoteLastGlyph(size_t run, size_t glyph, QPointF end);
+    // Accents drawn in a text of their own after a letter of another text (another style) go with
+    // that letter's characters, as the marks of a letter in one text do: where the glyph drawn
+    // last ends within `tolerance` of `start` (both on the device) and stands for a letter, its
+    // characters take the accents, and true is returned (their own glyphs then stand for
+    // nothing). A reader would otherwise take accents drawn back over the letter for a line of
+    // their own, or set after the letter, over the blank after it, for the blank.
+    bool AddAccentsToLastGlyph(QPointF start, double tolerance, std::u16string_view accents);
+
 private:
     std::vector<Run> m_runs;
+    struct LastGlyph {
+        size_t Run = 0, Glyph = 0;
+        QPointF End;
+        bool Known = false;
+    } m_last;
 };
 
 // While it lives, the glyphs drawn on `device` are recorded in `record`.

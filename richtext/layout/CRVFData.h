@@ -177,6 +177,9 @@ struct TRVLineFillState {
     // Where the current line started (the top its first piece got).
     std::int64_t LineTop = 0;
     qv::Canvas* Canvas = nullptr;
+    // The formatting canvas, which items other than text are measured on (Canvas may be the fast
+    // cache's canvas of a text style, whose font stays selected in it).
+    qv::Canvas* ItemCanvas = nullptr;
     qv::TTextMetric Metrics;
     bool WordWrap = true;
     // The last item of a word running over several items that was measured ahead and fits the

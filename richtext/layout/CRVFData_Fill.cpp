@@ -6,6 +6,7 @@
 #include "platform/CharType.h"
 #include "platform/FontMetrics.h"
 #include "richtext/core/RVMarker.h"
+#include "richtext/core/RVNote.h"
 #include "richtext/core/RVUni.h"
 
 #include <algorithm>
@@ -509,6 +510,7 @@ int TCustomRVFormattedData::FillItems(int first, int last, TRVLineFillState& sta
     TRVFontInfoCache* cache = GetFontCache(canvas, this);
     state.FontCache = cache;
     state.Canvas = &canvas;
+    state.ItemCanvas = &canvas;
     int spacing = 0;
     try {
         for (int i = first; i <= last; ++i)
@@ -813,6 +815,19 @@ int TCustomRVFormattedData::GluedTailWidth(int itemNo, std::int64_t limit, int& 
     std::int64_t width = 0;
     for (int next = itemNo + 1; next < GetItemCount() && ContinuesPara(next); ++next) {
         TCustomRVItemInfo* item = GetItem(next);
+        // The reference of a note right after a word (no blank between) stays with the word, as
+        // it reads with it: the line breaks before the word rather than before the reference.
+        if (dynamic_cast<TCustomRVNoteItemInfo*>(item) && before != u' ' && before != u'\t' && state.ItemCanvas) {
+            std::unique_ptr<TRVDrawLineInfo> piece = NewPiece(*item, sad);
+            int shift = 0;
+            item->AdjustToDocWidth(static_cast<int>(std::min<std::int64_t>(state.AvailableWidth, RVMaxCoord)), *piece,
+                &sad, *state.ItemCanvas, *this, GetFlags() & rvflPrinting, shift, state.ItemFlag1, state.ItemFlag2);
+            // The reference's font went into the canvas.
+            state.CurTextStyle = -1;
+            width += static_cast<std::int64_t>(std::max(piece->Width, 0)) + shift;
+            lastItemNo = next;
+            break;
+        }
         if (!item->IsText())
             break;
         const int count = GetItemLength(next);

@@ -6,6 +6,7 @@
 #include "richtext/core/RVNote.h"
 
 #include <QClipboard>
+#include <QRegularExpression>
 #include <QFile>
 #include <QMimeData>
 
@@ -182,4 +183,57 @@ TEST_F(UserLayoutNoteInCell, AnEndnotePastedBeforeTheTable)
         QGuiApplication::clipboard()->setMimeData(data);
         Press(Qt::Key_V, Qt::ControlModifier);
     });
+}
+
+// A footnote's reference right after a word stays on the word's line, on the screen and in print:
+// where the word fits at the line's end and its reference does not, the two go to the next line
+// together. Words are pasted with ever more "i"s in the first, so that the last word's end
+// passes the line's right edge in small steps, on the screen and then on the page, and Insert
+// Footnote puts a note after it.
+TEST_F(UserLayout, AFootnoteReferenceStaysWithTheWordBeforeIt)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    OpenPublication();
+    TRVEditRVData& data = Editor().EditData();
+    bool referenceAtTheEdge = false;
+    // 40 words "ab" bring the last word to the screen's right edge, 31 to the page's.
+    for (const int fillers : {40, 31}) {
+        for (int extra = 0; extra < 20; ++extra) {
+            SCOPED_TRACE(std::to_string(fillers) + " words, " + std::to_string(extra) + " more i");
+            Press(Qt::Key_Home, Qt::ControlModifier);
+            Press(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+            Press(Qt::Key_Delete);
+            QString words = "i" + QString(extra, QChar('i')) + QString(" ab").repeated(fillers) + " word";
+            QApplication::clipboard()->setText(words);
+            Press(Qt::Key_V, Qt::ControlModifier);
+            // Where the word ends, without its reference.
+            const TRVDrawLineInfo& last = *data.DrawItems.GetItem(data.DrawItems.Count() - 1);
+            const int wordEnd = last.Left + last.Width;
+            const int linesBefore = data.DrawItems.Count();
+            // Insert Footnote at the caret, after "word", as the publication's note command does.
+            auto note = std::make_unique<TRVFootnoteItemInfo>(&data, Editor().GetCurTextStyleNo(), 1, false);
+            note->Document->AddItem("", std::make_unique<TRVNoteReferenceItemInfo>(note->Document.get(), 0));
+            note->Document->AddText(" the footnote", 0, -1);
+            ASSERT_TRUE(Editor().InsertItem("", std::move(note)));
+            Settle();
+            const int noteItem = data.GetItemCount() - 1;
+            ASSERT_NE(dynamic_cast<TRVFootnoteItemInfo*>(data.GetItem(noteItem)), nullptr);
+            const TRVDrawLineInfo& reference = *data.DrawItems.GetItem(data.DrawItems.Count() - 1);
+            const TRVDrawLineInfo& word = *data.DrawItems.GetItem(data.DrawItems.Count() - 2);
+            ASSERT_EQ(reference.ItemNo, noteItem);
+            EXPECT_FALSE(reference.StartsLine()) << "the reference starts a line of its own";
+            EXPECT_EQ(reference.Top, word.Top) << "the reference stands on another line than the word";
+            ExpectTheLayoutOfAFullFormat("inserted");
+            // Where the word ended alone on its line, the reference does not fit after it there.
+            const int lineEnd = data.GetLeftMargin() + data.TextWidth;
+            if (linesBefore == 1 && wordEnd <= lineEnd && wordEnd + reference.Width > lineEnd)
+                referenceAtTheEdge = true;
+            // The page reads the word with its note's number.
+            ClickToolButtonOf(window.framePublic->rvActionQuickPrint1);
+            const QStringList printed = QString::fromStdString(PrintedText({})).split(QRegularExpression("\\s+"));
+            EXPECT_TRUE(printed.contains("word1")) << printed.join(' ').toStdString();
+        }
+    }
+    EXPECT_TRUE(referenceAtTheEdge) << "the word never ended where its reference would not fit";
 }

@@ -455,7 +455,9 @@ const QString Precomposed = QString::fromUtf8("Le caf\u00E9 noir");
 // An accent that is a character of its own sits on its letter as the accented letter of one
 // character shows, on the screen and in print, however the two came into the text: read from RTF,
 // typed one after the other (the letter then stays 8-bit text, the accent a text of the Unicode
-// style after it), or pasted. In a fixed-pitch face, whose accent's glyph advances as a letter.
+// style after it), typed in bold after a regular letter (a text of another style), or pasted.
+// In a fixed-pitch face, whose accent's glyph advances as a letter: none of its ink stands in the
+// blank after the word.
 TEST_F(UserLettersWithMarks, AnAccentOfItsOwnSitsOnItsLetter)
 {
     const QString face = "Courier New";
@@ -473,6 +475,16 @@ TEST_F(UserLettersWithMarks, AnAccentOfItsOwnSitsOnItsLetter)
              Type("Le caf");
              Type("e");
              Type(QString::fromUtf8("\u0301"));
+             Type(" noir");
+             Press(Qt::Key_Return);
+             Type(Precomposed);
+         }},
+        {"typed in bold", [this] {
+             Type("Le caf");
+             Type("e");
+             ClickToolButtonOf(window.framePublic->rvActionFontBold1);
+             Type(QString::fromUtf8("\u0301"));
+             ClickToolButtonOf(window.framePublic->rvActionFontBold1);
              Type(" noir");
              Press(Qt::Key_Return);
              Type(Precomposed);
@@ -515,6 +527,18 @@ TEST_F(UserLettersWithMarks, AnAccentOfItsOwnSitsOnItsLetter)
             EXPECT_LE(std::abs(lines[0].width() - lines[1].width()), 1) << where;
             EXPECT_LT(InkMismatch(image, lines[0].adjusted(-2, -2, 2, 2), image, lines[1].adjusted(-2, -2, 2, 2)),
                 0.02) << where << ": the accent stands elsewhere than on its letter";
+            // The columns of the blanks of the precomposed line (those with no ink, and none
+            // beside them) hold no ink in the other either: the letters of the face have cells of
+            // one width.
+            const QRect& decomposed = lines[0].top() < lines[1].top() ? lines[0] : lines[1];
+            const QRect& precomposed = lines[0].top() < lines[1].top() ? lines[1] : lines[0];
+            int inked = 0;
+            for (int x = std::max(decomposed.left(), precomposed.left());
+                 x <= std::min(decomposed.right(), precomposed.right()); ++x)
+                if (InkBounds(image, QRect(x - 1, precomposed.top() - 2, 3, precomposed.height() + 4)).isEmpty()
+                    && !InkBounds(image, QRect(x, decomposed.top() - 2, 1, decomposed.height() + 4)).isEmpty())
+                    ++inked;
+            EXPECT_EQ(inked, 0) << where << ": the accent stands in the blank after its word";
         };
         compare(PublicationOnScreen(), "on the screen");
         ClickToolButtonOf(window.framePublic->rvActionQuickPrint1);

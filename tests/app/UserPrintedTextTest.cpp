@@ -370,3 +370,43 @@ TEST_F(UserPrintedText, ALetterWithAnAccentFromAnotherFaceReadsBackWhole)
                 EXPECT_EQ(printed.join('\n').toStdString(), c.Reads);
             }
 }
+
+// A letter typed in regular and its accent typed after it in bold or italic (a text of another
+// style) read back as the accented letter in its word, its blanks kept, in a proportional face and
+// in fixed-pitch one, whose accent comes from another face with the advance of a letter.
+TEST_F(UserPrintedText, AnAccentTypedInAnotherStyleReadsBackWithItsLetter)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    OpenPublication();
+    TframePublic& frame = *window.framePublic;
+    for (const char* face : {"Arial", "Courier New"})
+        for (QAction* style : std::initializer_list<QAction*> {frame.rvActionFontBold1, frame.rvActionFontItalic1}) {
+            SCOPED_TRACE(std::string(face) + " " + style->objectName().toStdString());
+            // A new document in the face at 36 points.
+            Press(Qt::Key_Home, Qt::ControlModifier);
+            Press(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+            Press(Qt::Key_Delete);
+            Click(frame.cmbFont);
+            Press(Qt::Key_A, Qt::ControlModifier);
+            Type(face);
+            Press(Qt::Key_Return);
+            Click(frame.cmbFontSize);
+            Press(Qt::Key_A, Qt::ControlModifier);
+            Type("36");
+            Press(Qt::Key_Return);
+            Type("Le cafe");
+            ClickToolButtonOf(style);
+            Type(QString::fromUtf8("\u0301"));
+            ClickToolButtonOf(style);
+            Type(" noir");
+            ClickToolButtonOf(frame.rvActionQuickPrint1);
+            QStringList printed;
+            for (QString line : QString::fromStdString(PrintedText({})).split('\n')) {
+                line = line.trimmed().normalized(QString::NormalizationForm_C);
+                if (!line.isEmpty() && line != "-1-")
+                    printed << line;
+            }
+            EXPECT_EQ(printed.join('\n').toStdString(), "Le caf\u00E9 noir");
+        }
+}
