@@ -396,6 +396,12 @@ FINDINGS = {
     'table-in-list-item': (True, 784, ['bullets'], [
         ('click', point((1, 60))), ('table', 'Insert Table', 1, 1),
     ]),
+    # Numbering in a cell and after the table, then from the start to the end Increase Indent.
+    'increase-indent-around-a-numbered-cell': (True, 784, ['numbering', 'table'], [
+        ('cells', 0, 3, 3), ('list', 'Numbering'), ('key', 'escape'), ('caret', 'end', False, True),
+        ('key', 'enter'), ('type', 'a'), ('list', 'Numbering'), ('caret', 'home', False, True),
+        ('caret', 'end', True, True), ('paragraph', 'Increase Indent'),
+    ]),
 }
 
 
