@@ -402,6 +402,14 @@ FINDINGS = {
         ('key', 'enter'), ('type', 'a'), ('list', 'Numbering'), ('caret', 'home', False, True),
         ('caret', 'end', True, True), ('paragraph', 'Increase Indent'),
     ]),
+    # An empty numbered paragraph first, the caret in a centred one; the document saved as text
+    # (the lost-format question answered Yes) and inserted as Unicode text, which fails; a letter
+    # typed at the start, where the caret went.
+    'typing-after-a-failed-insert-file': (True, 784, ['text'], [
+        ('key', 'enter'), ('caret', 'up'), ('list', 'Numbering'), ('caret', 'end', False, True),
+        ('paragraph', 'Align Centre'), ('file', 'Save As', save_as(1, 3, 0)), ('insert', 'File', answers(3, 2)),
+        ('type', 'a'),
+    ]),
 }
 
 
