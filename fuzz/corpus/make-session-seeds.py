@@ -396,6 +396,20 @@ FINDINGS = {
     'table-in-list-item': (True, 784, ['bullets'], [
         ('click', point((1, 60))), ('table', 'Insert Table', 1, 1),
     ]),
+    # Numbering in a cell and after the table, then from the start to the end Increase Indent.
+    'increase-indent-around-a-numbered-cell': (True, 784, ['numbering', 'table'], [
+        ('cells', 0, 3, 3), ('list', 'Numbering'), ('key', 'escape'), ('caret', 'end', False, True),
+        ('key', 'enter'), ('type', 'a'), ('list', 'Numbering'), ('caret', 'home', False, True),
+        ('caret', 'end', True, True), ('paragraph', 'Increase Indent'),
+    ]),
+    # An empty numbered paragraph first, the caret in a centred one; the document saved as text
+    # (the lost-format question answered Yes) and inserted as Unicode text, which fails; a letter
+    # typed at the start, where the caret went.
+    'typing-after-a-failed-insert-file': (True, 784, ['text'], [
+        ('key', 'enter'), ('caret', 'up'), ('list', 'Numbering'), ('caret', 'end', False, True),
+        ('paragraph', 'Align Centre'), ('file', 'Save As', save_as(1, 3, 0)), ('insert', 'File', answers(3, 2)),
+        ('type', 'a'),
+    ]),
 }
 
 

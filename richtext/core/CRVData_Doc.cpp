@@ -867,6 +867,7 @@ void TCustomRVData::AddNumberingOfRange(int first, int last)
         return;
     std::vector<TRVMarkerItemInfo*> markers;
     std::vector<TRVSeqItemInfo*> seqs;
+    std::vector<TCustomRVItemInfo*> holders;
     bool listedMarker = false, listedSeq = false;
     for (int i = first; i <= last; ++i) {
         TCustomRVItemInfo* item = m_items->Entries[i].Item.get();
@@ -880,8 +881,24 @@ void TCustomRVData::AddNumberingOfRange(int first, int last)
                 listedSeq = true;
             else
                 seqs.push_back(seq);
+        } else if (item->GetBoolValue(9)) {
+            holders.push_back(item);
         }
     }
+    // A table's cells are numbered in the same lists: markers or sequences of its cells stand
+    // among the range's own, which then are not one run of the list either.
+    auto held = [&](const std::function<bool(const TCustomRVItemInfo&)>& accept) {
+        return std::any_of(holders.begin(), holders.end(),
+            [&](TCustomRVItemInfo* holder) { return FindInSubDocumentsBackward(*holder, nullptr, accept, 0); });
+    };
+    auto isMarker = [](const TCustomRVItemInfo& item) {
+        return dynamic_cast<const TRVMarkerItemInfo*>(&item) != nullptr;
+    };
+    auto isSeq = [](const TCustomRVItemInfo& item) { return dynamic_cast<const TRVSeqItemInfo*>(&item) != nullptr; };
+    if (!markers.empty() && !listedMarker)
+        listedMarker = held(isMarker);
+    if (!seqs.empty() && !listedSeq)
+        listedSeq = held(isSeq);
     // Markers that wait join later, where they stand (the marker before them may wait too).
     if (MarkersJoinLater) {
         MarkersWaited += static_cast<int>(markers.size());

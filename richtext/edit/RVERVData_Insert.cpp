@@ -720,11 +720,14 @@ void TRVEditRVData::InsertTypedText(const std::string& text, char16_t character)
     GetLineDrawItems(FCaretDrawItemNo, firstPiece, lastPiece);
     TCustomRVItemInfo* target = GetItem(itemNo);
     // A letter typed into an empty paragraph gives it the current paragraph style, as a step Undo
-    // takes back. A narrower style makes the paragraph narrower, and so may a letter that joins
-    // the one before it (a shaped script draws the joined letters narrower than the lone one):
-    // when the paragraph held the document's width the document narrows with it, so its width
-    // before the letter is kept for that.
-    const bool restyled = GetItemTextRaw(itemNo).empty() && target->ParaNo != FCurParaStyleNo;
+    // takes back. An empty item after a list marker or a line break continues its paragraph and
+    // keeps that paragraph's style, as an item inserted there does. A narrower style makes the
+    // paragraph narrower, and so may a letter that joins the one before it (a shaped script
+    // draws the joined letters narrower than the lone one): when the paragraph held the
+    // document's width the document narrows with it, so its width before the letter is kept for
+    // that.
+    const bool restyled
+        = GetItemTextRaw(itemNo).empty() && target->IsParaStart() && target->ParaNo != FCurParaStyleNo;
     const int lineBefore = DocumentWidth >= 0 ? CalculateParaMinWidthOnFormatCanvas(itemNo) : -1;
     bool full = false;
     if (n < 2 && !restyled) {

@@ -5,6 +5,7 @@
 #include "richtext/core/RVPictureFile.h"
 #include "richtext/core/RVStyle.h"
 #include "richtext/core/RVUni.h"
+#include "richtext/edit/RVERVData.h"
 #include "richtext/edit/RVEdit.h"
 #include "richtext/io/RVOfficeCnv.h"
 #include "richtext/layout/CRVFData.h"
@@ -129,7 +130,11 @@ bool TrvActionInsertFile::InsertFile(TCustomZozaRizaEdit& editor, const std::str
         }
     }
     if (!inserted) {
-        // A partly read file is shown as it now stands in the document.
+        // A partly read file is shown as it now stands in the document. The format puts the
+        // caret at the document's start, which gives the current styles too: those of the place
+        // it left would style what is typed there next. (A cell editor left open keeps its own.)
+        if (!editor.InplaceEditEditor())
+            editor.EditData().StateFlags |= rvstTakeCurStylesFromCaret;
         editor.Format();
         qv::MessageBox(MessageTextQ(227).toStdString(), MessageTextQ(226).toStdString(), qv::MsgDlgType::Error,
             qv::mbOK);

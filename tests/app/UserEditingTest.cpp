@@ -3,7 +3,8 @@
 // steps over those blanks one at a time; the Paragraph dialog's indents widen the document as a
 // full format does, also where they reach into tables' cells; a command that changes nothing
 // (Object Properties or Table Properties confirmed as it was, Insert File of an empty document)
-// leaves no step to undo, and a properties dialog leaves nothing to save either.
+// leaves no step to undo, and a properties dialog leaves nothing to save either; after an Insert
+// File that fails, the tool buttons and what is typed follow the paragraph the caret went to.
 #include "UserWindow.h"
 
 #include "richtext/core/DLines.h"
@@ -394,4 +395,52 @@ TEST_F(UserEditing, InsertingAFileOfAnEmptyDocumentAddsNoStep)
     Settle();
     EXPECT_EQ(FirstParagraph(), "more text");
     EXPECT_EQ(Editor().EditData().FUndoList->Count(), steps + 1);
+}
+
+// An empty numbered item first, a centred paragraph after it with the caret, then Insert File of
+// a file that cannot be read: the error box, and the caret goes to the document's start. The
+// tool buttons show the paragraph the caret is in now, and a letter typed there joins the
+// numbered item in its paragraph style, not in the centred one the caret left.
+TEST_F(UserEditing, AfterAFailedInsertFileTypingGoesOnInTheCaretsParagraph)
+{
+    OpenPublication();
+    ClickToolButtonOf(window.framePublic->rvActionParaNumbering1);
+    Type("x");
+    Press(Qt::Key_Return);
+    ClickToolButtonOf(window.framePublic->rvActionParaNumbering1);
+    Type("centred");
+    ClickToolButtonOf(window.framePublic->rvActionAlignCenter1);
+    Press(Qt::Key_Home, Qt::ControlModifier);
+    Press(Qt::Key_End);
+    Press(Qt::Key_Backspace);
+    Press(Qt::Key_End, Qt::ControlModifier);
+    ASSERT_EQ(Data().GetItemStyle(0), rvsListMarker);
+    ASSERT_TRUE(Data().GetItemTextA(1).empty());
+    ASSERT_TRUE(window.framePublic->rvActionAlignCenter1->isChecked());
+
+    const std::string broken = PathOf("broken.rvf").toStdString();
+    {
+        QFile file(QString::fromStdString(broken));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("-8 1 2\nno document\n");
+    }
+    TrvActionInsertFile& insert = *window.framePublic->rvActionInsertFile1;
+    std::vector<int> entries;
+    BuildImportFilter(insert.Filter, entries, insert.CustomFilter, nullptr);
+    const int entry = int(std::find(entries.begin(), entries.end(), int(ffiRVF)) - entries.begin()) + 1;
+    const std::size_t boxes = dialogs.Boxes().size();
+    dialogs.ChooseNextFile(broken, entry);
+    insert.trigger();
+    Settle();
+    ASSERT_EQ(dialogs.Boxes().size(), boxes + 1) << "no error box for the file";
+    ASSERT_EQ(Editor().EditData().GetCaretItemNo(), 1);
+    EXPECT_TRUE(window.framePublic->rvActionAlignLeft1->isChecked());
+    EXPECT_FALSE(window.framePublic->rvActionAlignCenter1->isChecked());
+
+    Type("w");
+    ASSERT_EQ(Data().GetItemTextA(1), "w");
+    EXPECT_FALSE(Data().IsParaStart(1));
+    EXPECT_EQ(Data().GetItem(1)->ParaNo, Data().GetItem(0)->ParaNo);
+    EXPECT_TRUE(window.framePublic->rvActionAlignLeft1->isChecked());
+    EXPECT_FALSE(window.framePublic->rvActionAlignCenter1->isChecked());
 }

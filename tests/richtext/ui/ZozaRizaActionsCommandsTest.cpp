@@ -1489,6 +1489,42 @@ TEST_F(CommandsTest, TypingIntoAnEmptyParagraphWithANarrowerStyleNarrowsTheDocum
     EXPECT_EQ(f.Dump(), typed);
     ExpectTheLayoutAFullFormatGives(f, "redone");
 }
+
+// An empty item that continues a paragraph, after a list marker or after a line break, keeps
+// that paragraph's style when a letter is typed into it with another paragraph style current:
+// every item of a paragraph has the paragraph's style.
+TEST_F(CommandsTest, TypingIntoAnEmptyItemThatContinuesAParagraphKeepsItsStyle)
+{
+    for (const bool marker : {true, false}) {
+        SCOPED_TRACE(marker ? "after a marker" : "after a line break");
+        f.Load("");
+        edit_input::Focus(f);
+        edit_input::Type(f.editor, "ab");
+        edit_input::Key(f.editor, Qt::Key_Return, Qt::NoModifier, "\r");
+        edit_input::Type(f.editor, "centred");
+        Make<TrvActionAlignCenter>().Execute();
+        const int centred = f.Data().GetItemPara(f.Data().GetItemCount() - 1);
+        edit_input::Key(f.editor, Qt::Key_Home, Qt::ControlModifier);
+        if (marker) {
+            edit_input::Key(f.editor, Qt::Key_Delete, Qt::NoModifier, "\x7F");
+            edit_input::Key(f.editor, Qt::Key_Delete, Qt::NoModifier, "\x7F");
+            Make<TrvActionParaNumbering>().Execute();
+            ASSERT_EQ(f.Data().GetItemStyle(0), rvsListMarker);
+        } else {
+            edit_input::Key(f.editor, Qt::Key_End);
+            edit_input::Key(f.editor, Qt::Key_Return, Qt::ShiftModifier, "\r");
+        }
+        ASSERT_TRUE(f.Data().GetItemTextA(1).empty());
+        ASSERT_FALSE(f.Data().IsParaStart(1));
+        const int own = f.Data().GetItemPara(0);
+        ASSERT_NE(own, centred);
+        f.editor.SetCurParaStyleNo(centred);
+        edit_input::Type(f.editor, "w");
+        ASSERT_EQ(f.Data().GetItemTextA(1), "w");
+        EXPECT_EQ(f.Data().GetItemPara(1), own);
+        ExpectTheLayoutAFullFormatGives(f, "typed");
+    }
+}
 }
 
 namespace {
