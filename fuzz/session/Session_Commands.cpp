@@ -344,7 +344,8 @@ void Session::Insert()
     if (pick >= static_cast<int>(commands.size())) {
         const bool endnote = pick > static_cast<int>(commands.size());
         Note(endnote ? "insert endnote" : "insert footnote");
-        Do([&] { InsertNote(endnote); });
+        // A note put in place of a selected note may put back what it replaces.
+        Do([&] { InsertNote(endnote); }, Inverse::None, 1, EditOverSelection());
         return;
     }
     const Command& command = commands[static_cast<std::size_t>(pick)];
