@@ -803,6 +803,19 @@ int TrvActionReplace::ReplaceAll()
     TRVEditRVData& data = editor.EditData();
     data.BeginUndoAction(rvukInsert, true);
     std::optional<TRVUndoGroupScope> group(std::in_place, data);
+    // Searching from match to match, the caret follows each only when something besides the
+    // next search asks for it: building its stops at every match cost more than the search.
+    struct CaretHeld {
+        TRVEditRVData& Data;
+        ~CaretHeld()
+        {
+            try {
+                Data.HoldCaret(false);
+            } catch (...) {
+                // Only while an error unwinds: the command is taken back.
+            }
+        }
+    } caretWaits{data};
     // Replacements made at once in this pass (they move the positions after them).
     int madeAtOnce = 0;
     auto replaceSelection = [&] {
@@ -813,6 +826,7 @@ int TrvActionReplace::ReplaceAll()
             batch.CaretToLastTaken(!down);
             return;
         }
+        data.HoldCaret(false);
         // An insertion in the document itself may join or remove the items around it, and
         // moves the items after it: the replacements gathered are made first (searching down,
         // they move the positions after them, the match's among them).
@@ -823,6 +837,7 @@ int TrvActionReplace::ReplaceAll()
         RVAInsertDialogText(this, editor, wideReplacement, !down);
         batch.CaretWhereItIs();
         ++madeAtOnce;
+        data.HoldCaret(true);
     };
     for (int pass = 1; pass <= 2; ++pass) {
         if (OnReplaceAllStart)
@@ -843,11 +858,13 @@ int TrvActionReplace::ReplaceAll()
             if (selected)
                 replaceSelection();
         }
+        data.HoldCaret(true);
         while (Search(editor, text, options)) {
             if (pass == 2) {
                 // Down: a match ending beyond pass 1's start, which moves with what pass 2
                 // replaced at once before it. Up: a match starting before pass 1's start, which
                 // moved with what pass 1 replaced before it.
+                data.HoldCaret(false);
                 const int caret = GetLinearCaretPos(editor);
                 const bool beyond = down ? caret > limit + madeAtOnce * growth : caret < limit;
                 if (beyond) {
@@ -856,9 +873,11 @@ int TrvActionReplace::ReplaceAll()
                     break;
                 }
                 remembered = -1;
+                data.HoldCaret(true);
             }
             replaceSelection();
         }
+        data.HoldCaret(false);
         batch.Apply();
         scrollsHeld.Release();
         stylesHeld.Release();
