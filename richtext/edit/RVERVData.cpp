@@ -630,6 +630,12 @@ void TRVEditRVData::SelectionChanged(bool scroll)
     if (!m_editor)
         return;
     m_editor->SelectionChanged();
+    if (m_caretHeld) {
+        m_caretPending = true;
+        m_caretPendingScroll = m_caretPendingScroll || scroll;
+        ResetAnimators();
+        return;
+    }
     if (SelEndNo >= 0 && SelEndNo < DrawItems.Count()) {
         FCaretDrawItemNo = SelEndNo;
         int offs = SelEndOffs;
@@ -642,6 +648,14 @@ void TRVEditRVData::SelectionChanged(bool scroll)
         UpdateCaret(scroll, false, false);
     }
     ResetAnimators();
+}
+
+void TRVEditRVData::HoldCaret(bool hold)
+{
+    m_caretHeld = hold;
+    if (hold || !std::exchange(m_caretPending, false))
+        return;
+    SelectionChanged(std::exchange(m_caretPendingScroll, false));
 }
 
 void TRVEditRVData::GetSelectionStart(int& drawItemNo, int& drawItemOffs)
@@ -693,8 +707,13 @@ void TRVEditRVData::GetSearchStart(bool down, bool fromStart, int& startItemNo, 
         startOffs = down ? GetOffsBeforeItem(0) : GetOffsAfterItem(count - 1) + 1;
         return;
     }
-    startItemNo = GetCaretItemNo();
-    startOffs = GetCaretItemOffset();
+    if (m_caretPending && SelectionExists(false, false) && !PartialSelectedItem && !GetActiveSubRVDataItem()) {
+        // The caret waits to follow the selection: it would stand at its moving end.
+        DrawItemToItem(SelEndNo, SelEndOffs, startItemNo, startOffs);
+    } else {
+        startItemNo = GetCaretItemNo();
+        startOffs = GetCaretItemOffset();
+    }
     if (startItemNo < 0) {
         startItemNo = 0;
         startOffs = GetOffsBeforeItem(0);

@@ -181,6 +181,10 @@ public:
     void MarkStylesInUse(TRVDeleteUnusedStylesData& data) override;
     void BeforeCaretMove() override;
     void SelectionChanged(bool scroll) override;
+    // While held (a command selecting match after match), a new selection leaves the caret's
+    // stops and the caret itself as they were, and a search goes on from the selection's
+    // moving end; released, the caret goes to the last selection as it would have at once.
+    void HoldCaret(bool hold);
     void GetSearchStart(bool down, bool fromStart, int& startItemNo, int& startOffs) override;
     void GetSelectionOrCaretBounds(int& startItemNo, int& startItemOffs, int& endItemNo, int& endItemOffs,
         bool normalize) override;
@@ -467,6 +471,10 @@ private:
     int InsertRTFAt(TStream& stream, int& index);
 
     TCustomZozaRizaEdit* m_editor;
+    // HoldCaret: held, and a selection came meanwhile (with a scroll to it asked for).
+    bool m_caretHeld = false;
+    bool m_caretPending = false;
+    bool m_caretPendingScroll = false;
     // The version of the piece list (TRVDrawLines::Version) when FResizer was made; any change
     // of the list since may have freed or moved the resizer's piece.
     unsigned m_resizerPiecesVersion = 0;

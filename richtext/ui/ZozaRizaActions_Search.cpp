@@ -218,9 +218,9 @@ void FillFindText(TCustomZozaRizaEdit& editor, qv::TFindDialog& dialog)
 // and made together: each item's text changes once (one undo record an item) and the changed
 // paragraphs are formatted once, in place of an insertion with its formatting at every match.
 // Only a match inside one text item of the editor's own document, with no cell edited, that the
-// editor would let the replacement delete, is taken. When the item can hold every character of
-// the replacement, the replacement takes that item's style and tag as an insertion in its place
-// does. An 8-bit item whose code page lacks one of them is split once for all its matches, each
+// editor would let the replacement delete, is taken, and not one whose replacement by nothing
+// leaves its item empty. When the item can hold every character of the replacement, the
+// replacement takes that item's style and tag as an insertion in its place does. An 8-bit item whose code page lacks one of them is split once for all its matches, each
 // of which must then have text of the item before and after it: the replacements become items of
 // the Unicode copy of the item's style (one item for matches that follow each other), and the
 // text between them items like the split one, as insertions one by one would leave them. The
@@ -246,6 +246,12 @@ public:
         m_data.GetSelectionBounds(startNo, startOffs, endNo, endOffs, true);
         if (startNo < 0 || startNo != endNo || endOffs <= startOffs || !m_data.GetItem(startNo)->IsText())
             return false;
+        // A replacement by nothing that leaves its item without text is the editor's to make:
+        // it removes the item (joining the items around it) or keeps it as its paragraph's
+        // empty item, as a deletion does.
+        if (m_replacement.empty()
+            && m_removed[startNo] + (endOffs - startOffs) >= m_data.GetOffsAfterItem(startNo) - m_data.GetOffsBeforeItem(startNo))
+            return false;
         const bool split = !InsertedInto(startNo);
         if (split
             && (m_data.GetItem(startNo)->IsUnicode() || startOffs <= m_data.GetOffsBeforeItem(startNo)
@@ -259,6 +265,8 @@ public:
                 m_splits.insert(startNo);
             }
             m_items[startNo].push_back(Match{startOffs, endOffs - startOffs});
+            if (m_replacement.empty())
+                m_removed[startNo] += endOffs - startOffs;
         }
         return true;
     }
@@ -280,12 +288,10 @@ public:
         m_caretAtMatch = false;
     }
 
-    // Whether an item gathered is split by its replacements (which moves the items after it).
-    bool Splits() const { return !m_splits.empty(); }
-
     // Makes the gathered replacements now, keeping the selection, which stands after all of them
-    // (searching down): it moves with the items the splits added and, in the last item split,
-    // with the text of it that the last piece took. The number of replacements made.
+    // (searching down): it moves with the replacements before it in its item, with the items the
+    // splits added and, in the last item split, with the text of it that the last piece took.
+    // The number of replacements made.
     int ApplyAfterSelection()
     {
         if (m_items.empty())
@@ -295,6 +301,8 @@ public:
             made += int(matches.size());
         int startNo = -1, startOffs = 0, endNo = -1, endOffs = 0;
         m_data.GetSelectionBounds(startNo, startOffs, endNo, endOffs, false);
+        startOffs = MovedInItem(startNo, startOffs);
+        endOffs = MovedInItem(endNo, endOffs);
         const int caretItemNo = std::exchange(m_caretItemNo, -1);
         Apply();
         m_caretItemNo = caretItemNo;
@@ -370,6 +378,7 @@ public:
         m_growth.clear();
         m_inserted.clear();
         m_splits.clear();
+        m_removed.clear();
         m_editor.Change();
     }
 
@@ -463,6 +472,22 @@ private:
         return count;
     }
 
+    // Where the replacements gathered in item itemNo, changed in place (not split), move an
+    // offset in it that stands after them.
+    int MovedInItem(int itemNo, int offs)
+    {
+        auto it = m_items.find(itemNo);
+        if (it == m_items.end() || !InsertedInto(itemNo))
+            return offs;
+        const int unit = m_data.GetItem(itemNo)->IsUnicode() ? 2 : 1;
+        const int length = int(InsertedInto(itemNo)->size()) / unit;
+        int moved = offs;
+        for (const Match& match : it->second)
+            if (match.Offs < offs)
+                moved += length - match.Length;
+        return moved;
+    }
+
     // Where the items and texts of the splits moved a place of the document as it was before.
     void MovedBySplits(int& itemNo, int& offs) const
     {
@@ -550,6 +575,8 @@ private:
     // The matches of each item, in the order found (which is the items' order downwards).
     std::map<int, std::vector<Match>> m_items;
     std::map<int, int> m_growth;
+    // The characters each item loses to a replacement by nothing.
+    std::map<int, int> m_removed;
     int m_caretItemNo = -1;
     int m_caretOffs = 0;
 };
@@ -776,6 +803,19 @@ int TrvActionReplace::ReplaceAll()
     TRVEditRVData& data = editor.EditData();
     data.BeginUndoAction(rvukInsert, true);
     std::optional<TRVUndoGroupScope> group(std::in_place, data);
+    // Searching from match to match, the caret follows each only when something besides the
+    // next search asks for it: building its stops at every match cost more than the search.
+    struct CaretHeld {
+        TRVEditRVData& Data;
+        ~CaretHeld()
+        {
+            try {
+                Data.HoldCaret(false);
+            } catch (...) {
+                // Only while an error unwinds: the command is taken back.
+            }
+        }
+    } caretWaits{data};
     // Replacements made at once in this pass (they move the positions after them).
     int madeAtOnce = 0;
     auto replaceSelection = [&] {
@@ -786,17 +826,18 @@ int TrvActionReplace::ReplaceAll()
             batch.CaretToLastTaken(!down);
             return;
         }
-        // An insertion in the document itself moves the items after it: searching up, the
-        // replacements gathered there are made first.
+        data.HoldCaret(false);
+        // An insertion in the document itself may join or remove the items around it, and
+        // moves the items after it: the replacements gathered are made first (searching down,
+        // they move the positions after them, the match's among them).
         if (!down && !editor.InplaceEditEditor())
             batch.ApplyBeforeSelection();
-        // Searching down, a split moves the items after it, the match's among them: the
-        // replacements gathered are made first (moving the positions after them).
-        else if (down && !editor.InplaceEditEditor() && batch.Splits())
+        else if (down && !editor.InplaceEditEditor())
             madeAtOnce += batch.ApplyAfterSelection();
         RVAInsertDialogText(this, editor, wideReplacement, !down);
         batch.CaretWhereItIs();
         ++madeAtOnce;
+        data.HoldCaret(true);
     };
     for (int pass = 1; pass <= 2; ++pass) {
         if (OnReplaceAllStart)
@@ -817,11 +858,13 @@ int TrvActionReplace::ReplaceAll()
             if (selected)
                 replaceSelection();
         }
+        data.HoldCaret(true);
         while (Search(editor, text, options)) {
             if (pass == 2) {
                 // Down: a match ending beyond pass 1's start, which moves with what pass 2
                 // replaced at once before it. Up: a match starting before pass 1's start, which
                 // moved with what pass 1 replaced before it.
+                data.HoldCaret(false);
                 const int caret = GetLinearCaretPos(editor);
                 const bool beyond = down ? caret > limit + madeAtOnce * growth : caret < limit;
                 if (beyond) {
@@ -830,9 +873,11 @@ int TrvActionReplace::ReplaceAll()
                     break;
                 }
                 remembered = -1;
+                data.HoldCaret(true);
             }
             replaceSelection();
         }
+        data.HoldCaret(false);
         batch.Apply();
         scrollsHeld.Release();
         stylesHeld.Release();
