@@ -3,10 +3,17 @@
 // same font at the same width; and the partial reformat after one keystroke (same lines, a wrap
 // that adds a line, a new paragraph), at the top and in the middle of documents of 10^3, 10^4
 // and 10^5 paragraphs, whose cost must not grow with the document. Then the same for text of every
-// script in DejaVu Sans (English, Hebrew, Arabic, Arabic of a book's vocabulary, mixed text read
-// left to right and right to left, English whose reading order is set): 10^4 paragraphs and one
-// 1 MB paragraph against QTextDocument, the 1 MB mixed paragraph against its eighth (the cost must
-// grow with the text, not faster), and the partial reformat at 10^3 and 10^5 paragraphs.
+// script in DejaVu Sans (English, Hebrew, Arabic, Arabic of a book's vocabulary, Hindi, Thai,
+// Latin words with combining accents, mixed text read left to right and right to left and mixed
+// text of every script, English whose reading order is set), each in the regular face, in bold
+// and in italic: 10^4 paragraphs and one 1 MB paragraph against QTextDocument, the 1 MB mixed
+// paragraph against its eighth (the cost must grow with the text, not faster), and the partial
+// reformat at 10^3 and 10^5 paragraphs. DejaVu Sans has no Devanagari and no Thai, and its
+// oblique face no Hebrew and no Arabic: those characters are drawn in other faces (Lohit
+// Devanagari, Loma, the upright DejaVu Sans), slanted or emboldened where the face has no such
+// style; QTextDocument gets the same font, bold or italic as a character format of the whole
+// text. Run with FONTCONFIG_FILE=tests/data/fonts/project-faces.conf so that both sides see the
+// faces the tests see.
 // `--only NAME` runs the texts whose name starts with NAME; `--skip-english` leaves out the first
 // part, `--partial` all but the partial reformat of every script and `--size N` its documents
 // of other sizes than N paragraphs (for a profiler).
@@ -21,6 +28,7 @@
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QTextBlockFormat>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -62,9 +70,12 @@ std::vector<std::string> Paragraphs(int count, int wordsPerParagraph, unsigned s
     return result;
 }
 
-// Style 0: Liberation Serif 12 (16 px), 8-bit; style 1: DejaVu Sans 12, UTF-16. Paragraph style
-// 0 has no reading order, 1 reads left to right, 2 right to left.
-constexpr int ScriptStyle = 1;
+// Style 0: Liberation Serif 12 (16 px), 8-bit; styles 1, 2 and 3: DejaVu Sans 12, UTF-16, regular,
+// bold and italic. Paragraph style 0 has no reading order, 1 reads left to right, 2 right to left.
+int StyleOf(bench::Face face)
+{
+    return face == bench::Face::Bold ? 2 : face == bench::Face::Italic ? 3 : 1;
+}
 
 int ParaOf(bench::Direction direction)
 {
@@ -73,15 +84,19 @@ int ParaOf(bench::Direction direction)
 
 struct Ours {
     Ours()
-        : style(MakeLayoutStyleSheet(2, 3))
+        : style(MakeLayoutStyleSheet(4, 3))
         , canvas(qv::QtFontMetrics::Shared(), 1000, 1000)
         , doc(style.get(), &canvas)
     {
         style->TextStyles()[0].FontName = "Times New Roman";
         style->TextStyles()[0].Size = 12;
-        style->TextStyles()[ScriptStyle].FontName = "DejaVu Sans";
-        style->TextStyles()[ScriptStyle].Size = 12;
-        style->TextStyles()[ScriptStyle].Unicode = true;
+        for (bench::Face face : bench::Faces()) {
+            TFontInfo& text = style->TextStyles()[StyleOf(face)];
+            text.FontName = "DejaVu Sans";
+            text.Size = 12;
+            text.Unicode = true;
+            text.Style = face == bench::Face::Bold ? qv::fsBold : face == bench::Face::Italic ? qv::fsItalic : 0;
+        }
         style->ParaStyles()[1].BiDiMode = rvbdLeftToRight;
         style->ParaStyles()[2].BiDiMode = rvbdRightToLeft;
         doc.ClientWidth = Width;
@@ -141,11 +156,12 @@ void Compare(const char* name, const std::vector<std::string>& paragraphs)
 
 // --- text of every script ----------------------------------------------------------------------
 
-double FormatOursW(const std::vector<std::u16string>& paragraphs, bench::Direction direction, int& pieces)
+double FormatOursW(
+    const std::vector<std::u16string>& paragraphs, bench::Direction direction, bench::Face face, int& pieces)
 {
     Ours ours;
     for (const std::u16string& text : paragraphs)
-        ours.doc.AddTextW(WideStringToRawUnicode(text), ScriptStyle, ParaOf(direction));
+        ours.doc.AddTextW(WideStringToRawUnicode(text), StyleOf(face), ParaOf(direction));
     const auto from = Clock::now();
     ours.doc.FormatAll();
     const double seconds = Seconds(from, Clock::now());
@@ -153,7 +169,8 @@ double FormatOursW(const std::vector<std::u16string>& paragraphs, bench::Directi
     return seconds;
 }
 
-double FormatQtW(const std::vector<std::u16string>& paragraphs, bench::Direction direction, int& lines)
+double FormatQtW(
+    const std::vector<std::u16string>& paragraphs, bench::Direction direction, bench::Face face, int& lines)
 {
     QString text;
     for (size_t i = 0; i < paragraphs.size(); ++i) {
@@ -167,12 +184,22 @@ double FormatQtW(const std::vector<std::u16string>& paragraphs, bench::Direction
     document.setDefaultFont(font);
     document.setDocumentMargin(0);
     document.setPlainText(text);
+    QTextCursor all(&document);
+    all.select(QTextCursor::Document);
     if (direction != bench::Direction::Unspecified) {
-        QTextCursor all(&document);
-        all.select(QTextCursor::Document);
         QTextBlockFormat format;
         format.setLayoutDirection(direction == bench::Direction::RightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
         all.mergeBlockFormat(format);
+    }
+    if (face != bench::Face::Regular) {
+        QTextCharFormat format;
+        if (face == bench::Face::Bold)
+            format.setFontWeight(QFont::Bold);
+        else
+            format.setFontItalic(true);
+        all.mergeCharFormat(format);
+        font.setBold(face == bench::Face::Bold);
+        font.setItalic(face == bench::Face::Italic);
     }
     const auto from = Clock::now();
     document.setTextWidth(Width);
@@ -190,15 +217,15 @@ struct Timing {
 // The best of three runs; a run formats the text `times` times over (each a document of its own)
 // and counts the time of one.
 Timing CompareScript(const std::string& name, const std::vector<std::u16string>& paragraphs,
-    bench::Direction direction, int times = 1)
+    bench::Direction direction, bench::Face face, int times = 1)
 {
     int pieces = 0, lines = 0;
     Timing best{1e9, 1e9};
     for (int run = 0; run < 3; ++run) {
         double ours = 0, peer = 0;
         for (int t = 0; t < times; ++t) {
-            ours += FormatOursW(paragraphs, direction, pieces);
-            peer += FormatQtW(paragraphs, direction, lines);
+            ours += FormatOursW(paragraphs, direction, face, pieces);
+            peer += FormatQtW(paragraphs, direction, face, lines);
         }
         best.Ours = std::min(best.Ours, ours / times);
         best.Peer = std::min(best.Peer, peer / times);
@@ -216,8 +243,9 @@ struct Keystrokes {
 };
 
 // In English 8-bit text in Liberation Serif, or, with `script`, in that text as UTF-16 in DejaVu
-// Sans with its letter typed.
-Keystrokes TimeKeystrokes(int paragraphCount, int at, const bench::ScriptText* script = nullptr)
+// Sans of `face` with its letter typed.
+Keystrokes TimeKeystrokes(
+    int paragraphCount, int at, const bench::ScriptText* script = nullptr, bench::Face face = bench::Face::Regular)
 {
     // The paragraph typed into holds the same text at every size and place (the second
     // paragraph's), so that the sizes compare the same work.
@@ -226,7 +254,7 @@ Keystrokes TimeKeystrokes(int paragraphCount, int at, const bench::ScriptText* s
         std::vector<std::u16string> paragraphs = bench::ScriptParagraphs(script->Words, paragraphCount, 40, 11);
         paragraphs[size_t(at)] = paragraphs[1];
         for (const std::u16string& text : paragraphs)
-            ours.doc.AddTextW(WideStringToRawUnicode(text), ScriptStyle, ParaOf(script->Reading));
+            ours.doc.AddTextW(WideStringToRawUnicode(text), StyleOf(face), ParaOf(script->Reading));
     } else {
         std::vector<std::string> paragraphs = Paragraphs(paragraphCount, 40, 11);
         paragraphs[size_t(at)] = paragraphs[1];
@@ -329,50 +357,60 @@ Keystrokes TimeKeystrokes(int paragraphCount, int at, const bench::ScriptText* s
 
 } // namespace
 
-// The texts of every script: whole layouts against QTextDocument, the long mixed paragraph
-// against its eighth, and the partial reformat at 10^3 and 10^5 paragraphs.
+// The texts of every script in every face: whole layouts against QTextDocument, the long mixed
+// paragraph against its eighth, and the partial reformat at 10^3 and 10^5 paragraphs.
 void CompareScripts(const char* only, bool partialOnly, int onlySize)
 {
-    auto chosen = [&](const bench::ScriptText& text) {
-        return !only || std::strncmp(text.Name, only, std::strlen(only)) == 0;
+    struct Chosen {
+        std::string Name;
+        const bench::ScriptText* Text;
+        bench::Face Face;
     };
+    std::vector<Chosen> texts;
+    for (const bench::ScriptText& text : bench::ScriptTexts())
+        for (bench::Face face : bench::Faces()) {
+            std::string name = std::string(text.Name) + bench::FaceSuffix(face);
+            if (!only || name.compare(0, std::strlen(only), only) == 0)
+                texts.push_back({std::move(name), &text, face});
+        }
     std::printf("\nEvery script in DejaVu Sans 16 px at %d pixels, against QTextDocument\n", Width);
-    for (const bench::ScriptText& text : bench::ScriptTexts()) {
-        if (!chosen(text) || partialOnly)
-            continue;
-        CompareScript(std::string(text.Name) + ", 10^4 paragraphs", bench::ScriptParagraphs(text.Words, 10000, 50, 1),
-            text.Reading);
-        const Timing whole = CompareScript(std::string(text.Name) + ", one 1 MB paragraph",
-            {bench::ScriptParagraphOf(text.Words, 1 << 20, 2)}, text.Reading);
-        if (text.Words == bench::Script::MixedLatin || text.Words == bench::Script::MixedRightToLeft) {
+    for (const Chosen& chosen : texts) {
+        if (partialOnly)
+            break;
+        const bench::ScriptText& text = *chosen.Text;
+        CompareScript(chosen.Name + ", 10^4 paragraphs", bench::ScriptParagraphs(text.Words, 10000, 50, 1),
+            text.Reading, chosen.Face);
+        const Timing whole = CompareScript(chosen.Name + ", one 1 MB paragraph",
+            {bench::ScriptParagraphOf(text.Words, 1 << 20, 2)}, text.Reading, chosen.Face);
+        if (text.Words == bench::Script::MixedLatin || text.Words == bench::Script::MixedRightToLeft
+            || text.Words == bench::Script::MixedEveryScript) {
             // The eighth is formatted eight times a run, so that both take as long and meet the
             // same load of the machine.
-            const Timing eighth = CompareScript(std::string(text.Name) + ", one 1/8 MB paragraph",
-                {bench::ScriptParagraphOf(text.Words, 1 << 17, 2)}, text.Reading, 8);
+            const Timing eighth = CompareScript(chosen.Name + ", one 1/8 MB paragraph",
+                {bench::ScriptParagraphOf(text.Words, 1 << 17, 2)}, text.Reading, chosen.Face, 8);
             std::printf("%-50s ours %s, QTextDocument %.2f\n", "  8x the text: time 1 MB / 1/8 MB",
                 RatioOf(whole.Ours / eighth.Ours, 10).c_str(), whole.Peer / eighth.Peer);
         }
     }
 
     std::printf("\nPartial reformat after one keystroke by script (microseconds; flat: 10^5 within 1.5x of 10^3)\n");
-    std::printf("%-28s %-9s %-7s %12s %12s %14s\n", "text", "paras", "where", "same lines", "adds a line",
+    std::printf("%-30s %-9s %-7s %12s %12s %14s\n", "text", "paras", "where", "same lines", "adds a line",
         "new paragraph");
-    for (const bench::ScriptText& text : bench::ScriptTexts()) {
-        if (!chosen(text))
-            continue;
+    for (const Chosen& chosen : texts) {
+        const char* name = chosen.Name.c_str();
         Keystrokes small[2], large[2];
         for (int count : {1000, 100000}) {
             if (onlySize && count != onlySize)
                 continue;
             for (int where = 0; where < 2; ++where) {
-                const Keystrokes k = TimeKeystrokes(count, where == 0 ? 1 : count / 2, &text);
-                std::printf("%-28s %-9d %-7s %12.1f %12.1f %14.1f\n", text.Name, count, where == 0 ? "top" : "middle",
+                const Keystrokes k = TimeKeystrokes(count, where == 0 ? 1 : count / 2, chosen.Text, chosen.Face);
+                std::printf("%-30s %-9d %-7s %12.1f %12.1f %14.1f\n", name, count, where == 0 ? "top" : "middle",
                     k.SameLines * 1e6, k.AddsLine * 1e6, k.NewParagraph * 1e6);
                 (count == 1000 ? small : large)[where] = k;
             }
         }
         for (int where = 0; where < 2; ++where)
-            std::printf("%-28s 10^5 / 10^3 at the %-6s: same lines %s, adds a line %s, new paragraph %s\n", text.Name,
+            std::printf("%-30s 10^5 / 10^3 at the %-6s: same lines %s, adds a line %s, new paragraph %s\n", name,
                 where == 0 ? "top" : "middle", RatioOf(large[where].SameLines / small[where].SameLines, 1.5).c_str(),
                 RatioOf(large[where].AddsLine / small[where].AddsLine, 1.5).c_str(),
                 RatioOf(large[where].NewParagraph / small[where].NewParagraph, 1.5).c_str());

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPaintEngine>
 #include <QRawFont>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -476,6 +477,9 @@ struct QtFontMetrics::Impl {
         bool rightToLeftReading, int charExtra, const TCharacterPlacement& result);
     // The word as the table holds it: the reference stands until the next word is shaped.
     const std::shared_ptr<const ShapedWord>& Shape(Face& face, std::u16string_view word);
+    // A run of Thai words written together, shaped word by word: none when it is one word or a
+    // word of it is not shaped.
+    std::shared_ptr<ShapedWord> ShapeThaiWords(Face& face, std::u16string_view run);
     // The index into face.Raw of a probe-size face that a shaped word is drawn in, with the
     // weight and slant drawn from its outlines (added at the face's size when new); -1 when the
     // font engine cannot make it at that size.
@@ -864,6 +868,66 @@ void QtFontMetrics::Impl::RoomForShapedWord()
     RecentShapedWords.Clear();
 }
 
+namespace {
+
+// Whether every unit of the text is of the Thai block, and there are enough of them to hold
+// more than one word.
+bool IsThaiRun(std::u16string_view text)
+{
+    return text.size() >= 6
+        && std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x0E01 && c <= 0x0E5B; });
+}
+
+}
+
+// Thai is written with no blank between words, so that a run between two blanks holds a
+// clause, which real text seldom repeats: shaped whole, nearly every run would be shaped anew.
+// Its words are shaped (and kept) one by one instead, their clusters set one after the other;
+// Thai letters do not join across a word's end, so the clusters are those of the whole run.
+std::shared_ptr<QtFontMetrics::Impl::ShapedWord> QtFontMetrics::Impl::ShapeThaiWords(
+    Face& face, std::u16string_view run)
+{
+    const QString text = ToQString(run);
+    QTextBoundaryFinder words(QTextBoundaryFinder::Word, text);
+    std::vector<size_t> ends;
+    for (qsizetype at = words.toNextBoundary(); at > 0; at = words.toNextBoundary())
+        if (size_t(at) < run.size() && NextClusterBoundary(run, size_t(at) - 1) == size_t(at))
+            ends.push_back(size_t(at));
+    if (ends.empty())
+        return nullptr;
+    ends.push_back(run.size());
+    auto composed = std::make_shared<ShapedWord>();
+    composed->Shaped = true;
+    size_t from = 0;
+    for (size_t end : ends) {
+        // Kept by value: shaping the next word may move this one between the tables.
+        const std::shared_ptr<const ShapedWord> part = Shape(face, run.substr(from, end - from));
+        if (!part->Shaped)
+            return nullptr;
+        std::vector<int> fontOf(part->Fonts.size());
+        for (size_t f = 0; f < part->Fonts.size(); ++f) {
+            size_t g = 0;
+            while (g < composed->Fonts.size()
+                && !(composed->Fonts[g] == part->Fonts[f] && composed->Synthesis[g] == part->Synthesis[f]))
+                ++g;
+            if (g == composed->Fonts.size()) {
+                composed->Fonts.push_back(part->Fonts[f]);
+                composed->Synthesis.push_back(part->Synthesis[f]);
+            }
+            fontOf[f] = int(g);
+        }
+        for (ShapedCluster cluster : part->Clusters) {
+            cluster.Start += int(from);
+            cluster.End += int(from);
+            for (ShapedGlyph& glyph : cluster.Glyphs)
+                glyph.Font = fontOf[size_t(glyph.Font)];
+            composed->Clusters.push_back(std::move(cluster));
+        }
+        from = end;
+    }
+    return composed;
+}
+
 const std::shared_ptr<const QtFontMetrics::Impl::ShapedWord>& QtFontMetrics::Impl::Shape(
     Face& face, std::u16string_view word)
 {
@@ -879,6 +943,12 @@ const std::shared_ptr<const QtFontMetrics::Impl::ShapedWord>& QtFontMetrics::Imp
             std::shared_ptr<const ShapedWord> moved = OlderShapedWords.Take(older.Slot);
             RoomForShapedWord();
             return RecentShapedWords.Add(hash, style, word, std::move(moved));
+        }
+    }
+    if (IsThaiRun(word)) {
+        if (std::shared_ptr<ShapedWord> composed = ShapeThaiWords(face, word)) {
+            RoomForShapedWord();
+            return RecentShapedWords.Add(hash, style, word, std::move(composed));
         }
     }
     auto shaped = std::make_shared<ShapedWord>();
