@@ -15,6 +15,8 @@
 #include "richtext/table/RVTable.h"
 #include "tests/richtext/layout/RVLayoutTestSupport.h"
 
+#include <QChar>
+
 #include <unicode/ubidi.h>
 
 #include <algorithm>
@@ -190,7 +192,8 @@ void Checks::CheckList(const List* list, const std::vector<Item*>& found, const 
 }
 
 // The caret stands on a stop of its piece, and the caret drawn for the focused editor stands
-// where that stop is.
+// where its place in the text puts it: on the pieces the model below reads, at the place worked
+// out from the characters before it; on others where its stop is.
 void Checks::CheckCaret()
 {
     TCustomZozaRizaEdit& inner = *m_root.GetInnermostEditor();
@@ -215,11 +218,86 @@ void Checks::CheckCaret()
     const qv::Caret::State& caret = qv::Caret::Current();
     if (caret.Owner != static_cast<const void*>(&inner) || !caret.Visible())
         return;
-    const int x = stop->CaretX + stop->XAdjust - 1 - data.GetHOffs();
     const int bottom = piece.Top + piece.Height - data.GetVOffs();
+    auto drawnAt = [&] {
+        return "the caret is drawn at " + std::to_string(caret.Rect.Left) + "," + std::to_string(caret.Rect.Bottom);
+    };
+    if (const std::optional<int> model = ModelCaretX(inner, data, piece)) {
+        const int x = *model - data.GetHOffs();
+        if (caret.Rect.Left != x || caret.Rect.Bottom != bottom)
+            Fail(drawnAt() + ", after the characters before it in its piece it stands at " + std::to_string(x) + ","
+                + std::to_string(bottom) + " (piece " + std::to_string(data.FCaretDrawItemNo) + " of item "
+                + std::to_string(piece.ItemNo) + " at " + std::to_string(piece.Left) + " wide "
+                + std::to_string(piece.Width) + ", characters " + std::to_string(piece.Offs) + "+"
+                + std::to_string(piece.Length) + ", caret at " + std::to_string(inner.GetOffsetInCurItem()) + ")");
+        return;
+    }
+    const int x = stop->CaretX + stop->XAdjust - 1 - data.GetHOffs();
     if (caret.Rect.Left != x || caret.Rect.Bottom != bottom)
-        Fail("the caret is drawn at " + std::to_string(caret.Rect.Left) + "," + std::to_string(caret.Rect.Bottom)
-            + ", its stop is at " + std::to_string(x) + "," + std::to_string(bottom));
+        Fail(drawnAt() + ", its stop is at " + std::to_string(x) + "," + std::to_string(bottom));
+}
+
+std::optional<int> Checks::ModelCaretX(TCustomZozaRizaEdit& inner, TRVEditRVData& data, const TRVDrawLineInfo& piece)
+{
+    if (!FixedMetrics)
+        return std::nullopt;
+    // The caret's place in the text, as the editor tells it: before character `offset` of its
+    // item (counted from 1), inside the piece or at one of its ends.
+    const int itemNo = inner.GetCurItemNo(), offset = inner.GetOffsetInCurItem();
+    if (itemNo != piece.ItemNo || itemNo < 0 || itemNo >= data.GetItemCount())
+        return std::nullopt;
+    TCustomRVItemInfo* item = data.GetItem(itemNo);
+    if (!item->IsText() || offset < piece.Offs || offset > piece.Offs + piece.Length)
+        return std::nullopt;
+    // Text read left to right: a piece at an even reading level, or one of a paragraph not put
+    // in visual order whose item has no reading order of its own. A style that spaces or scales
+    // its characters is left out.
+    const bool leftToRight = piece.BiDiLevel != RVNoBiDiLevel ? piece.BiDiLevel % 2 == 0
+                                                             : data.GetItemBiDiMode(itemNo) == rvbdUnspecified;
+    const TFontInfo& font = m_style.TextStyles()[data.GetActualStyle(*item)];
+    if (!leftToRight || font.CharSpacing != 0 || font.CharScale != 100)
+        return std::nullopt;
+    const std::u16string text = WideOf(data, itemNo);
+    if (text.size() != static_cast<std::size_t>(data.GetItemLength(itemNo))
+        || piece.Offs - 1 + piece.Length > static_cast<int>(text.size()))
+        return std::nullopt;
+    // The glyph advances of the piece's characters on fixed metrics: 10 pixels each, none for
+    // the second half of a surrogate pair and for the zero-width space, joiner and word joiner.
+    // A character of a right-to-left script or one that changes the reading order leaves the
+    // piece to the placement, which the model does not follow.
+    int before = 0, all = 0;
+    for (int k = piece.Offs - 1; k < piece.Offs - 1 + piece.Length; ++k) {
+        const char16_t c = text[static_cast<std::size_t>(k)];
+        switch (QChar::direction(static_cast<char32_t>(c))) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+        case QChar::DirFSI:
+        case QChar::DirLRE:
+        case QChar::DirLRO:
+        case QChar::DirLRI:
+        case QChar::DirPDF:
+        case QChar::DirPDI: return std::nullopt;
+        default: break;
+        }
+        const bool secondHalf = QChar::isLowSurrogate(c) && k > 0
+            && QChar::isHighSurrogate(text[static_cast<std::size_t>(k) - 1]);
+        const int advance = secondHalf || c == 0x200B || c == 0x200D || c == 0x2060 ? 0 : 10;
+        all += advance;
+        if (k < offset - 1)
+            before += advance;
+    }
+    // The advances fill the piece (what justification added stands before its text); a piece
+    // shown otherwise than its characters (capitals, a hyphen at a wrap) is left out.
+    if (all != piece.Width - piece.JustifySpace)
+        return std::nullopt;
+    // The caret stands on the first pixel column right of the characters before it; in a
+    // paragraph put in visual order, whose caret places come from the characters' placement, on
+    // the last column of the character before it.
+    const int inside = piece.BiDiLevel != RVNoBiDiLevel ? 1 : 0;
+    return piece.Left + piece.JustifySpace + before - inside;
 }
 
 // The reading level of every piece of a paragraph put in visual order is the level that ICU

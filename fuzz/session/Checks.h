@@ -6,11 +6,15 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 class TCustomRVData;
 class TCustomRVFormattedData;
+class TCustomZozaRizaEdit;
+class TRVDrawLineInfo;
+class TRVEditRVData;
 class TRVMarkerItemInfo;
 class TRVMarkerList;
 class TRVSeqItemInfo;
@@ -30,6 +34,9 @@ public:
     // Whether the reading levels are checked (a campaign may pass over them while their known
     // faults are being mended).
     bool Levels = true;
+    // Whether the editor measures with fixed metrics (every character 10 pixels wide): the
+    // caret's place is then checked against one worked out from the characters before it.
+    bool FixedMetrics = false;
 
     // The document holds together, the caret stands where it is drawn, the pieces have their
     // reading levels, and the layout and the numbers equal those of the copy (a full format of
@@ -55,6 +62,13 @@ private:
     template <class List, class Item>
     void CheckList(const List* list, const std::vector<Item*>& found, const std::string& which);
     void CheckCaret();
+    // Where the caret must be drawn (x in document pixels) in a piece of text read left to right
+    // on fixed metrics: from the piece's left edge (and the space justification put before its
+    // text), past the advances of the characters before the caret, on the first pixel column
+    // right of them. Empty where the model does not say: other metrics, another kind of item, a
+    // piece read right to left or placed by the character placement, a style with spacing or
+    // scaling of its characters, a piece whose advances do not fill it.
+    std::optional<int> ModelCaretX(TCustomZozaRizaEdit& inner, TRVEditRVData& data, const TRVDrawLineInfo& piece);
     void CheckReadingLevels(TCustomRVFormattedData& data, const std::string& where);
     void CompareLayout(TZozaRizaEdit& copy, const std::string& when);
 
