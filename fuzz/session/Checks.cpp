@@ -18,6 +18,7 @@
 #include <QChar>
 
 #include <unicode/ubidi.h>
+#include <unicode/uchar.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -293,10 +294,14 @@ std::optional<int> Checks::ModelCaretX(TCustomZozaRizaEdit& inner, TRVEditRVData
     // shown otherwise than its characters (capitals, a hyphen at a wrap) is left out.
     if (all != piece.Width - piece.JustifySpace)
         return std::nullopt;
-    // The caret stands on the first pixel column right of the characters before it; in a
-    // paragraph put in visual order, whose caret places come from the characters' placement, on
-    // the last column of the character before it.
-    const int inside = piece.BiDiLevel != RVNoBiDiLevel ? 1 : 0;
+    // The caret stands on the first pixel column right of the characters before it; where the
+    // caret's places come from the characters' placement (a piece of text of an item with a
+    // reading order of its own, or of left-to-right text inside right-to-left text), on the last
+    // column of the character before it.
+    const bool placed = piece.Length > 0
+        && (data.GetItemBiDiMode(itemNo) != rvbdUnspecified
+            || (piece.BiDiLevel != RVNoBiDiLevel && piece.BiDiLevel != 0));
+    const int inside = placed ? 1 : 0;
     return piece.Left + piece.JustifySpace + before - inside;
 }
 
@@ -380,6 +385,11 @@ void Checks::CheckReadingLevels(TCustomRVFormattedData& data, const std::string&
             const int length = isText ? piece.Length : 1;
             for (int k = from; k < from + length && k < static_cast<int>(levels.size()); ++k) {
                 const std::size_t at = static_cast<std::size_t>(k);
+                // The algorithm takes boundary neutrals (C0 controls read from a file, zero-width
+                // joiners and the like) out before it resolves and leaves their levels open
+                // (rule X9): either side's level is right.
+                if (u_charDirection(isolated[at]) == U_BOUNDARY_NEUTRAL)
+                    continue;
                 auto agrees = [&](int expected) {
                     return piece.BiDiLevel == RVNoBiDiLevel ? expected % 2 == 0
                         : styled[at]                        ? expected % 2 == piece.BiDiLevel % 2
@@ -447,6 +457,8 @@ void Checks::ReadCopy(TZozaRizaEdit& copy)
     copy.Clear();
     // The margins are the editor's (the Background dialog sets them), not the document's.
     copy.ApplyLayout(*m_root.CreateLayoutInfo());
+    // Shown special characters measure otherwise (a soft hyphen as a sign, not as nothing).
+    copy.Options = (copy.Options & ~rvoShowSpecialCharacters) | (m_root.Options & rvoShowSpecialCharacters);
     if (!LoadRVF(copy, rvf))
         Fail("the document's RVF does not read back");
     RequireSameRVF(copy, rvf, false);

@@ -267,7 +267,8 @@ std::string Session::State()
     TRVMemoryStream layout;
     Root().CreateLayoutInfo()->SaveToStream(layout, false, false);
     const QSize size = Root().size();
-    return std::to_string(StylesVersion()) + '\0' + RVFOf(Root(), false) + '\0' + std::string(layout.Bytes()) + '\0'
+    return std::to_string(StylesVersion()) + '\0' + std::to_string(static_cast<unsigned>(Root().Options)) + '\0'
+        + RVFOf(Root(), false) + '\0' + std::string(layout.Bytes()) + '\0'
         + std::to_string(size.width()) + 'x' + std::to_string(size.height());
 }
 
