@@ -103,3 +103,19 @@ TEST(EditSessionPrintedText, ARunReadApartFromTheRunAroundItKeepsItsOrder)
     piece.Add(QString::fromUtf8("नमस्ते i"), Shows::Always);
     EXPECT_EQ(compare("i\u202B\u200F\u202Cनमस्ते i word tem漢字かな\u202Bمرحبا\u202C\n\f"), "");
 }
+
+// An accent typed in another style than its letter is a text of its own; printed, it is composed
+// with its letter: the two read as the one character, and a stray accent still counts.
+TEST(EditSessionPrintedText, AnAccentOfAnotherTextIsReadWithItsLetter)
+{
+    PrintedPiece piece {"paragraph 1", {}, {}};
+    piece.Add(QString::fromUtf8("Le cafe"), Shows::Always);
+    piece.Add(QString::fromUtf8("\u0301"), Shows::Always);
+    piece.Add(QString::fromUtf8(" noir"), Shows::Always);
+    auto compare = [&](const char* printed) {
+        return session::ComparePrinted({piece}, QString::fromUtf8(printed), [](char32_t) { return true; });
+    };
+    EXPECT_EQ(compare("Le café noir\n\f"), "");
+    EXPECT_NE(compare("Le cafe noir\n\f"), "");
+    EXPECT_NE(compare("Le café\u0301 noir\n\f"), "");
+}

@@ -211,10 +211,27 @@ std::u32string ReadableCharacters(const QString& text)
 
 void PrintedPiece::Add(const QString& text, Shows how)
 {
-    const std::u32string chars = ReadableCharacters(text);
-    Chars += chars;
-    for (const char32_t c : chars)
-        How.push_back(how == Shows::Always && c == U'-' ? Shows::MayLack : how);
+    std::u32string chars = ReadableCharacters(text);
+    // Marks at the start of the text (an accent typed in another style than its letter) print on
+    // the letter before them and are composed with it, as they would be in one text.
+    std::size_t fromLetter = 0;
+    if (!Chars.empty() && !chars.empty() && QChar::isMark(chars.front())) {
+        const Shows letterShows = How.back();
+        std::u32string joined(1, Chars.back());
+        joined += chars;
+        Chars.pop_back();
+        How.pop_back();
+        chars = ReadableCharacters(QString::fromStdU32String(joined));
+        if (!chars.empty()) {
+            Chars += chars.front();
+            How.push_back(letterShows);
+            fromLetter = 1;
+        }
+    }
+    for (std::size_t k = fromLetter; k < chars.size(); ++k) {
+        Chars += chars[k];
+        How.push_back(how == Shows::Always && chars[k] == U'-' ? Shows::MayLack : how);
+    }
 }
 
 std::string ComparePrinted(std::vector<PrintedPiece> pieces, const QString& printed,
