@@ -386,10 +386,17 @@ void Checks::CheckReadingLevels(TCustomRVFormattedData& data, const std::string&
             for (int k = from; k < from + length && k < static_cast<int>(levels.size()); ++k) {
                 const std::size_t at = static_cast<std::size_t>(k);
                 // The algorithm takes boundary neutrals (C0 controls read from a file, zero-width
-                // joiners and the like) out before it resolves and leaves their levels open
-                // (rule X9): either side's level is right.
-                if (u_charDirection(isolated[at]) == U_BOUNDARY_NEUTRAL)
-                    continue;
+                // joiners and the like) and the embedding and override controls out before it
+                // resolves, and leaves their levels open (rule X9): either side's level is right.
+                switch (u_charDirection(isolated[at])) {
+                case U_BOUNDARY_NEUTRAL:
+                case U_LEFT_TO_RIGHT_EMBEDDING:
+                case U_RIGHT_TO_LEFT_EMBEDDING:
+                case U_LEFT_TO_RIGHT_OVERRIDE:
+                case U_RIGHT_TO_LEFT_OVERRIDE:
+                case U_POP_DIRECTIONAL_FORMAT: continue;
+                default: break;
+                }
                 auto agrees = [&](int expected) {
                     return piece.BiDiLevel == RVNoBiDiLevel ? expected % 2 == 0
                         : styled[at]                        ? expected % 2 == piece.BiDiLevel % 2
