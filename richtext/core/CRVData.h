@@ -563,6 +563,10 @@ public:
     void AddSeqInList(int itemNo);
     void DeleteSeqFromList(TCustomRVItemInfo* item, bool clearing);
     TRVSeqItemInfo* FindPreviousSeq(int itemNo);
+    // The nearest sequence at or before itemNo (in this document, its cells and the documents
+    // around it) that stands in list: one that has not joined it yet (a cell's sequence put back
+    // by Undo after the text that follows it) tells no place there.
+    TRVSeqItemInfo* FindPreviousListedSeq(int itemNo, TRVSeqList& list);
     // The highest sequence-list index above afterIndex whose name is in names (sorted); -1 none.
     int FindLastSeqOfNames(int afterIndex, const std::vector<std::string>& names);
     void AddMarkerInList(int itemNo);
@@ -581,6 +585,8 @@ public:
     bool MarkersLeaveHoles = false;
     void DeleteMarkerFromList(TCustomRVItemInfo* item, bool clearing);
     TRVMarkerItemInfo* FindPreviousMarker(int itemNo);
+    // The nearest marker at or before itemNo that stands in list (as FindPreviousListedSeq).
+    TRVMarkerItemInfo* FindPreviousListedMarker(int itemNo, TRVMarkerList& list);
     int FindLastMarkerOfLists(int afterIndex, const TRVIntegerList& listNos, int& listNoIndex);
     void UpdateMarkerNumbering(int itemNo, bool allowCreate);
     int GetListMarker(int itemNo, int& listNo, int& listLevel, int& startFrom, bool& useStartFrom);

@@ -583,6 +583,22 @@ TRVMarkerItemInfo* TCustomRVData::FindPreviousMarker(int itemNo)
         [](const TCustomRVItemInfo& item) { return dynamic_cast<const TRVMarkerItemInfo*>(&item) != nullptr; }));
 }
 
+TRVSeqItemInfo* TCustomRVData::FindPreviousListedSeq(int itemNo, TRVSeqList& list)
+{
+    return static_cast<TRVSeqItemInfo*>(FindPreviousItemOfClass(itemNo, [&list](const TCustomRVItemInfo& item) {
+        auto* seq = dynamic_cast<TRVSeqItemInfo*>(const_cast<TCustomRVItemInfo*>(&item));
+        return seq && seq->IndexInList >= 0 && seq->GetIndexInList(&list) >= 0;
+    }));
+}
+
+TRVMarkerItemInfo* TCustomRVData::FindPreviousListedMarker(int itemNo, TRVMarkerList& list)
+{
+    return static_cast<TRVMarkerItemInfo*>(FindPreviousItemOfClass(itemNo, [&list](const TCustomRVItemInfo& item) {
+        auto* marker = dynamic_cast<TRVMarkerItemInfo*>(const_cast<TCustomRVItemInfo*>(&item));
+        return marker && marker->IndexInList >= 0 && marker->GetIndexInList(&list) >= 0;
+    }));
+}
+
 void TCustomRVData::AddSeqInList(int itemNo)
 {
     auto* item = dynamic_cast<TRVSeqItemInfo*>(GetItem(itemNo));
@@ -596,7 +612,7 @@ void TCustomRVData::AddSeqInList(int itemNo)
     // An item outside every list has no cached index, so a new item costs no search.
     if (item->IndexInList >= 0 && item->GetIndexInList(list) >= 0)
         return;
-    InsertSeqAfter(*list, item, FindPreviousSeq(itemNo - 1));
+    InsertSeqAfter(*list, item, FindPreviousListedSeq(itemNo - 1, *list));
     RenumberSeqs(*list, item->IndexInList);
 }
 
@@ -657,7 +673,7 @@ void TCustomRVData::AddMarkerInList(int itemNo)
         return;
     if (marker->IndexInList >= 0 && marker->GetIndexInList(list) >= 0)
         return;
-    InsertMarkerAfter(*list, marker, FindPreviousMarker(itemNo - 1));
+    InsertMarkerAfter(*list, marker, FindPreviousListedMarker(itemNo - 1, *list));
     RenumberMarkers(*list, marker->IndexInList, GetRVStyle());
 }
 
@@ -723,7 +739,13 @@ void TCustomRVData::JoinWaitingMarkers()
         if (marker->IndexInList >= 0 && marker->GetIndexInList(list) >= 0)
             continue;
         int anchor = -1;
-        if (TRVMarkerItemInfo* previous = FindPreviousMarker(i - 1)) {
+        // The marker before it that is listed or waits before it here; one that waits elsewhere
+        // (in a cell) tells no place in the list.
+        auto placed = [&](const TCustomRVItemInfo& item) {
+            auto* other = dynamic_cast<TRVMarkerItemInfo*>(const_cast<TCustomRVItemInfo*>(&item));
+            return other && (anchorOf.count(other) || (other->IndexInList >= 0 && other->GetIndexInList(list) >= 0));
+        };
+        if (auto* previous = static_cast<TRVMarkerItemInfo*>(FindPreviousItemOfClass(i - 1, placed))) {
             if (auto it = anchorOf.find(previous); it != anchorOf.end()) {
                 anchor = it->second;
             } else {
@@ -908,7 +930,7 @@ void TCustomRVData::AddNumberingOfRange(int first, int last)
         for (int i = first; i <= last; ++i)
             AddMarkerInList(i);
     } else if (TRVMarkerList* list = markers.empty() ? nullptr : GetMarkers(true)) {
-        TRVMarkerItemInfo* previous = FindPreviousMarker(first - 1);
+        TRVMarkerItemInfo* previous = FindPreviousListedMarker(first - 1, *list);
         int index = 0;
         if (previous) {
             const int at = previous->GetIndexInList(list);
@@ -928,7 +950,7 @@ void TCustomRVData::AddNumberingOfRange(int first, int last)
         for (int i = first; i <= last; ++i)
             AddSeqInList(i);
     } else if (TRVSeqList* list = seqs.empty() ? nullptr : GetSeqList(true)) {
-        TRVSeqItemInfo* previous = FindPreviousSeq(first - 1);
+        TRVSeqItemInfo* previous = FindPreviousListedSeq(first - 1, *list);
         int index = 0;
         if (previous) {
             const int at = previous->GetIndexInList(list);
@@ -976,7 +998,7 @@ void TCustomRVData::UpdateMarkerNumbering(int itemNo, bool allowCreate)
     if (index < 0) {
         if (!allowCreate)
             return;
-        InsertMarkerAfter(*list, marker, FindPreviousMarker(itemNo - 1));
+        InsertMarkerAfter(*list, marker, FindPreviousListedMarker(itemNo - 1, *list));
         index = marker->IndexInList;
     }
     RenumberMarkers(*list, index, GetRVStyle());

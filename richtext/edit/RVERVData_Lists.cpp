@@ -304,7 +304,7 @@ void TRVEditRVData::ApplyListOperation(int listNo, int levelOrStep, TRVListOpera
         // The markers after the range continue from the last marker at or before its end.
         int markerIndex = -1;
         if (TRVMarkerList* markers = GetMarkers(false))
-            if (TRVMarkerItemInfo* previous = FindPreviousMarker(lastItem))
+            if (TRVMarkerItemInfo* previous = FindPreviousListedMarker(lastItem, *markers))
                 markerIndex = previous->GetIndexInList(markers);
         RefreshNumbering(lastItem, markerIndex, {}, result.ListNos, -1);
         InvalidateParentControl();

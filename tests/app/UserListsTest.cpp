@@ -1,9 +1,15 @@
 // Lists in the publication as a user makes them in the shown main window: numbered paragraphs
 // around a table with a numbered cell keep their numbers in document order when Increase Indent
-// moves them to another level, and after Undo and Redo of it.
+// moves them to another level, and after Undo and Redo of it, and after Undo of deleting text around
+// the table; notes pasted around a table with a note keep their numbers in document order too.
 #include "UserWindow.h"
 
 #include "richtext/core/RVMarker.h"
+#include "richtext/core/RVSeqItem.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 
 #include <string>
 #include <vector>
@@ -32,6 +38,45 @@ struct UserLists : UserWindow {
         };
         visit(visit, Editor().RVData());
         return shown;
+    }
+
+    // The numbered items (notes) of the publication and of its tables' cells in document order,
+    // each as its number.
+    std::vector<int> Numbers()
+    {
+        std::vector<int> shown;
+        auto visit = [&](auto& self, TCustomRVData& data) -> void {
+            for (int i = 0; i < data.GetItemCount(); ++i) {
+                TCustomRVItemInfo* item = data.GetItem(i);
+                if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(item))
+                    shown.push_back(seq->Counter);
+                if (auto* table = dynamic_cast<TRVTableItemInfo*>(item))
+                    for (int r = 0; r < table->RowCount(); ++r)
+                        for (int c = 0; c < table->ColCount(); ++c)
+                            if (TRVTableCellData* cell = table->GetCell(r, c))
+                                self(self, *cell->GetRVData());
+            }
+        };
+        visit(visit, Editor().RVData());
+        return shown;
+    }
+
+    // The numbered items as the numbering list holds them.
+    std::vector<int> NumbersListed()
+    {
+        std::vector<int> listed;
+        if (const TRVSeqList* list = Editor().RVData().GetSeqList(false))
+            for (const TRVSeqItemInfo* seq : list->Items)
+                listed.push_back(seq ? seq->Counter : -1);
+        return listed;
+    }
+
+    // Puts RTF on the clipboard, as another program copies it.
+    static void CopyRtf(const std::string& rtf)
+    {
+        auto* data = new QMimeData;
+        data->setData("text/rtf", QByteArray::fromStdString(rtf));
+        QGuiApplication::clipboard()->setMimeData(data);
     }
 
     // The markers as the numbering list holds them, in the same form.
@@ -91,4 +136,102 @@ TEST_F(UserLists, IncreaseIndentAroundATableWithANumberedCellKeepsTheNumbersInOr
     Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(Markers(), indented);
     EXPECT_EQ(Listed(), indented);
+}
+
+// "zero", then "one", "three" and "four" numbered, the table between "one" and "three" whose cell
+// holds a copy of "one" with its marker; the text from inside "zero" to inside "three" deleted, by
+// Delete or by typing over it, then Ctrl+Z: Undo puts the paragraphs and the table back, and the
+// numbering list holds the markers in document order again, before "four" (which stayed listed):
+// the cell's marker, put back while the markers before it waited to join the list, goes after the
+// last marker listed before it, not to the list's end. Also after Redo and a second Undo.
+TEST_F(UserLists, UndoOfDeletingAroundATableWithANumberedCellKeepsTheNumbersInOrder)
+{
+    OpenPublication();
+    Type("zero");
+    Press(Qt::Key_Return);
+    ClickToolButtonOf(window.framePublic->rvActionParaNumbering1);
+    Type("one");
+    Press(Qt::Key_Return);
+    Type("three");
+    Press(Qt::Key_Return);
+    Type("four");
+    Press(Qt::Key_Up);
+    Press(Qt::Key_Up);
+    Press(Qt::Key_End);
+    InsertTable(1, 1);
+    const int tableNo = 3;
+    ASSERT_EQ(Editor().GetItemStyle(tableNo), rvsTable);
+    Press(Qt::Key_Home, Qt::ControlModifier);
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Down, Qt::ShiftModifier);
+    Press(Qt::Key_C, Qt::ControlModifier);
+    Click(PublicationViewport(), CellCentre(tableNo, 0, 0));
+    ASSERT_NE(Editor().InplaceEditEditor(), nullptr);
+    Press(Qt::Key_V, Qt::ControlModifier);
+    const std::vector<std::string> numbered {"0 1.", "0 2.", "0 3.", "0 4."};
+    ASSERT_EQ(Markers(), numbered);
+    ASSERT_EQ(Listed(), numbered);
+    Press(Qt::Key_Escape);
+
+    // Each case starts from the document the one before it put back.
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "typed over" : "deleted");
+        Click(PublicationViewport(), QPoint(20, 10));
+        ASSERT_EQ(Editor().InplaceEditEditor(), nullptr);
+        Press(Qt::Key_Home, Qt::ControlModifier);
+        Press(Qt::Key_Right);
+        // To the end of "four", then a line up, into "three".
+        Press(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+        Press(Qt::Key_Up, Qt::ShiftModifier);
+        if (typed)
+            Type("x");
+        else
+            Press(Qt::Key_Delete);
+        ASSERT_EQ(Markers(), (std::vector<std::string> {"0 1."}));
+        ASSERT_EQ(Listed(), Markers());
+
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        if (typed)
+            Press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Markers(), numbered);
+        EXPECT_EQ(Listed(), numbered);
+        Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(Listed(), Markers());
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Markers(), numbered);
+        EXPECT_EQ(Listed(), numbered);
+    }
+}
+
+// A paragraph with a footnote; before it, pasted from another program, a paragraph with a
+// footnote, a table whose cell holds one and a paragraph with one: the notes are numbered 1 to 4
+// in document order, and the numbering list holds them so (the cell's note joined the list while
+// the pasted note before the table had not yet, and went to the list's end). Also after Undo and
+// Redo of the paste.
+TEST_F(UserLists, PastingNotesAroundATableWithANoteKeepsThemInOrder)
+{
+    OpenPublication();
+    const std::string head = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\pard\\plain\\f0\\fs20 ";
+    auto note = [](const std::string& text) {
+        return "{\\super\\chftn}{\\footnote\\pard\\plain\\f0\\fs20{\\super\\chftn} " + text + "}";
+    };
+    Type("end");
+    CopyRtf(head + note("last") + "}");
+    Press(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(Numbers(), (std::vector<int> {1}));
+
+    Press(Qt::Key_Home, Qt::ControlModifier);
+    CopyRtf(head + "a" + note("first") + "\\par\\trowd\\cellx3000\\pard\\intbl\\plain\\f0\\fs20 c" + note("in the cell")
+        + "\\cell\\row\\pard\\plain\\f0\\fs20 b" + note("after the table") + "\\par}");
+    Press(Qt::Key_V, Qt::ControlModifier);
+    const std::vector<int> inOrder {1, 2, 3, 4};
+    EXPECT_EQ(Numbers(), inOrder);
+    EXPECT_EQ(NumbersListed(), inOrder);
+
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Numbers(), (std::vector<int> {1}));
+    EXPECT_EQ(NumbersListed(), Numbers());
+    Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Numbers(), inOrder);
+    EXPECT_EQ(NumbersListed(), inOrder);
 }
