@@ -13,6 +13,7 @@
 #include "platform/FindDialogs.h"
 #include "richtext/core/RVClasses.h"
 #include "richtext/core/RVMarker.h"
+#include "richtext/core/RVNote.h"
 #include "richtext/core/RVUni.h"
 #include "richtext/table/RVTable.h"
 #include "richtext/ui/ListRVFrm.h"
@@ -22,6 +23,8 @@
 #include "richtext/ui/ZozaRizaActions_Tables.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QDropEvent>
 #include <QListWidget>
 #include <QMimeData>
@@ -195,6 +198,72 @@ struct UserTableUndo : UserWindow {
         const qv::TRect& caret = qv::Caret::Current().Rect;
         return editor->viewport()->mapTo(
             PublicationViewport(), QPoint(caret.Left + (before ? -2 : 2), (caret.Top + caret.Bottom) / 2));
+    }
+    // Puts RTF on the clipboard, as another program copies it.
+    static void CopyRtf(const std::string& rtf)
+    {
+        auto* data = new QMimeData;
+        data->setData("text/rtf", QByteArray::fromStdString(rtf));
+        QGuiApplication::clipboard()->setMimeData(data);
+    }
+    // The first table of a document; nullptr when it has none.
+    static TRVTableItemInfo* TableIn(TCustomRVData& data)
+    {
+        for (int i = 0; i < data.GetItemCount(); ++i)
+            if (auto* table = dynamic_cast<TRVTableItemInfo*>(data.GetItem(i)))
+                return table;
+        return nullptr;
+    }
+    // The centre of a cell of a table at any depth, where the screen shows it (in the coordinates
+    // of PublicationViewport): the table stands in its document (a cell, or the editor open on
+    // one), which stands at its origin in the publication.
+    QPoint CentreOf(TRVTableItemInfo& table, int row, int col)
+    {
+        TCustomRVFormattedData* host = table.FormattedHost();
+        const TRVTableCellData* cell = table.GetCell(row, col);
+        EXPECT_TRUE(host && cell) << "no cell " << row << "," << col;
+        if (!host || !cell)
+            return {};
+        int x = 0, y = 0, left = 0, top = 0;
+        host->GetOriginEx(x, y);
+        host->GetItemCoords(table.GetMyItemNo(), left, top);
+        return QPoint(x + left + cell->Left + cell->Width / 2 - Editor().HPos(),
+            y + top + cell->BoxTop() + cell->BoxHeight() / 2 - Editor().VPos() * Editor().GetVSmallStep());
+    }
+    void ClickAt(QPoint at)
+    {
+        Mouse(QTest::MousePress, at);
+        Mouse(QTest::MouseRelease, at);
+        Settle();
+    }
+    // The publication's RVF without its style sheet: the styles a paste adds stay there when the
+    // paste is undone, while the items keep naming the styles they use.
+    std::string Body()
+    {
+        TRVMemoryStream stream;
+        const TRVFOptions options = Editor().RVFOptions;
+        Editor().RVFOptions = options & ~(rvfoSaveTextStyles | rvfoSaveParaStyles);
+        Editor().SaveRVFToStream(stream, false);
+        Editor().RVFOptions = options;
+        return std::string(stream.Bytes());
+    }
+    // The publication's RVF read into a new editor of its own style sheet and saved again: the
+    // same RVF when the document reads back whole.
+    std::string ReadBack(const std::string& rvf)
+    {
+        const std::unique_ptr<TRVStyle> style = NewPublicationStyleSheet();
+        TZozaRizaEdit copy;
+        copy.SetStyle(style.get());
+        SetUpPublicationEditor(copy);
+        copy.resize(Editor().size());
+        TRVMemoryStream stream;
+        stream.Write(rvf.data(), std::int64_t(rvf.size()));
+        stream.SetPosition(0);
+        EXPECT_TRUE(copy.LoadRVFFromStream(stream));
+        copy.Format();
+        TRVMemoryStream again;
+        copy.SaveRVFToStream(again, false);
+        return std::string(again.Bytes());
     }
     // Paste Special, as the Edit menu gives it, with RTF clicked in its list of formats.
     void PasteRtf()
@@ -660,4 +729,142 @@ TEST_F(UserTableUndo, TextDraggedOutOfTablesOfSetWidthsIntoTheOutermostCellComes
     Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(Now(), dropped);
     EXPECT_EQ(Errors(), std::vector<std::string>());
+}
+
+// A table pasted as RTF holds a narrower table in its second cell; a click beside that table and
+// Tab add a row, whose cells Split Cells merges and splits into three by three; the nested table
+// deleted, the columns across the cell spanning two of them deleted, the three cells left under
+// the first copied and pasted into the last of them (a 3x1 table there), those cells merged, two
+// cells of the pasted table centred, a bullet set in one of them and a 3x3 table of 300 pixels
+// inserted there, and a footnote that holds a table pasted as RTF into its first cell. With the
+// caret back in the empty paragraph at the end of the publication, Ctrl+Z takes back the
+// footnote and Ctrl+Shift+Z pastes it again, without an error, and the document reads back
+// whole. The cells merged may be dragged over from the pasted table, the cells centred may be the
+// lower two, and centred vertically.
+TEST_F(UserTableUndo, AFootnotePastedThreeTablesDeepIsUndoneAndRedoneFromTheRootParagraph)
+{
+    struct Reading {
+        const char* name;
+        bool mergeFromPasted;
+        int firstCentred;
+        bool vertically;
+    };
+    const Reading readings[] = {
+        {"as written", false, 0, false},
+        {"the merge dragged from the pasted table", true, 0, false},
+        {"the lower two cells centred", false, 1, false},
+        {"the cells centred vertically", false, 0, true},
+    };
+    bool first = true;
+    for (const Reading& reading : readings) {
+        SCOPED_TRACE(reading.name);
+        if (!first) {
+            dialogs.AnswerNext(qv::mrNo); // the changes are not saved
+            ClickToolButtonOf(window.framePublic->rvActionNew1);
+        }
+        first = false;
+        OpenPublication();
+        Type("x");
+        Press(Qt::Key_Return);
+        CopyRtf("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\trowd\\cellx3000\\cellx6000\\pard\\intbl\\itap1 \\cell"
+                "\\pard\\intbl\\itap2 \\nestcell\\nestcell{\\*\\nesttableprops\\trowd\\cellx600\\cellx1200\\nestrow}"
+                "{\\nonesttables\\par}\\pard\\intbl\\itap1 \\cell\\row\\pard\\par}");
+        Press(Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(Now().Text, "x\n[|[|]]\n");
+        auto outer = [this]() -> TRVTableItemInfo& { return *TableIn(Editor().RVData()); };
+
+        // Into the second cell, right of the table there.
+        ClickAt(CentreOf(outer(), 0, 1));
+        Press(Qt::Key_Tab);
+        ASSERT_EQ(Now().Text, "x\n[|[|]/|]\n");
+        DragAcross(CentreOf(outer(), 1, 1), CentreOf(outer(), 1, 0));
+        WhenModal([](QWidget& dialog) {
+            auto& split = dynamic_cast<TfrmRVSplit&>(dialog);
+            Click(split.cbMerge);
+            EXPECT_TRUE(split.cbMerge->isChecked());
+            for (TRVSpinEdit* field : {split.seColumns, split.seRows}) {
+                Click(field);
+                Press(Qt::Key_A, Qt::ControlModifier);
+                Type("3");
+            }
+            Click(split.btnOk);
+        });
+        ClickToolButtonOf(window.framePublic->rvActionTableSplitCells1);
+        ASSERT_EQ(Now().Text, "x\n[||[|]/||/||/||]\n");
+        ClickAt(CentreOf(outer(), 0, 0));
+        Press(Qt::Key_Tab);
+        ClickToolButtonOf(window.framePublic->rvActionTableDeleteTable1);
+        ASSERT_EQ(Now().Text, "x\n[||/||/||/||]\n");
+        // Cell (0,0) spans the first two columns.
+        DragAcross(CentreOf(outer(), 1, 0), CentreOf(outer(), 1, 1));
+        ClickToolButtonOf(window.framePublic->rvActionTableDeleteCols1);
+        ASSERT_EQ(Now().Text, "x\n[///]\n");
+        DragAcross(CentreOf(outer(), 3, 0), CentreOf(outer(), 1, 0));
+        Press(Qt::Key_C, Qt::ControlModifier);
+        ClickAt(CentreOf(outer(), 3, 0));
+        Press(Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(Now().Text, "x\n[///[//]]\n");
+        // The pasted table fills its cell: a drag from there starts in it.
+        if (reading.mergeFromPasted)
+            DragAcross(CentreOf(outer(), 3, 0), CentreOf(outer(), 1, 0));
+        else
+            DragAcross(CentreOf(outer(), 1, 0), CentreOf(outer(), 3, 0));
+        ClickToolButtonOf(window.framePublic->rvActionTableMergeCells1);
+        TRVTableItemInfo* pasted = nullptr;
+        for (int row = 0; row < outer().RowCount() && !pasted; ++row)
+            if (TRVTableCellData* cell = outer().GetCell(row, 0))
+                pasted = TableIn(*cell->GetRVData());
+        ASSERT_NE(pasted, nullptr);
+        ASSERT_EQ(pasted->RowCount(), 3);
+        const int centred = reading.firstCentred;
+        DragAcross(CentreOf(*pasted, centred, 0), CentreOf(*pasted, centred + 1, 0));
+        if (reading.vertically) {
+            // From the Table menu's cell alignment, which no tool button shows.
+            QAction* middle = window.framePublic->rvActionTableCellVAlignMiddle1;
+            ASSERT_TRUE(middle->isEnabled());
+            middle->trigger();
+            Settle();
+        } else {
+            ClickToolButtonOf(window.framePublic->rvActionAlignCenter1);
+        }
+        ClickAt(CentreOf(*pasted, centred, 0));
+        Press(Qt::Key_End, Qt::ShiftModifier);
+        ClickToolButtonOf(window.framePublic->rvActionParaBullets1);
+        InsertTable(3, 3, 300);
+        const PublicationState inserted = Now();
+        ASSERT_NE(inserted.Text.find("{TRVMarkerItemInfo}\n[||/||/||]"), std::string::npos) << inserted.Text;
+        const std::string insertedBody = Body();
+
+        CopyRtf("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\chftn{\\footnote\\pard\\chftn "
+                "\\trowd\\cellx1000\\cellx2000\\pard\\intbl a\\cell b\\cell\\row}}");
+        Press(Qt::Key_V, Qt::ControlModifier);
+        const PublicationState pastedNote = Now();
+        ASSERT_NE(pastedNote.Text.find("[{TRVFootnoteItemInfo}||/||/||]"), std::string::npos) << pastedNote.Text;
+        {
+            TRVTableItemInfo* inner = TableIn(*pasted->GetCell(centred, 0)->GetRVData());
+            ASSERT_NE(inner, nullptr);
+            auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(inner->GetCell(0, 0)->GetRVData()->GetItem(0));
+            ASSERT_TRUE(note && note->Document);
+            EXPECT_NE(TableIn(*note->Document), nullptr) << "the footnote holds no table";
+        }
+        // At the end of the empty paragraph after the table.
+        TRVEditRVData& root = Editor().EditData();
+        int left = 0, top = 0;
+        ASSERT_TRUE(root.GetItemCoords(root.GetItemCount() - 1, left, top));
+        ClickAt(QPoint(PublicationViewport()->width() - 30, top + 4 - Editor().VPos() * Editor().GetVSmallStep()));
+        ASSERT_EQ(Focus(), static_cast<QWidget*>(&Editor()));
+        ASSERT_EQ(Now(), pastedNote);
+
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Errors(), std::vector<std::string>());
+        EXPECT_EQ(Now().Text, inserted.Text);
+        EXPECT_TRUE(Body() == insertedBody) << "Ctrl+Z does not give back the document before the paste";
+        Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(Errors(), std::vector<std::string>());
+        const PublicationState redone = Now();
+        EXPECT_EQ(redone, pastedNote);
+        EXPECT_TRUE(ReadBack(redone.Rvf) == redone.Rvf) << "the document does not read back whole";
+        if (HasFailure())
+            return;
+    }
 }
