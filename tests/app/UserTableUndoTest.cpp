@@ -214,6 +214,22 @@ struct UserTableUndo : UserWindow {
                 return table;
         return nullptr;
     }
+    // The first footnote or endnote of a document, its tables' cells included; nullptr when it
+    // has none.
+    static TCustomRVNoteItemInfo* NoteIn(TCustomRVData& data)
+    {
+        for (int i = 0; i < data.GetItemCount(); ++i) {
+            if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(data.GetItem(i)))
+                return note;
+            if (auto* table = dynamic_cast<TRVTableItemInfo*>(data.GetItem(i)))
+                for (int r = 0; r < table->RowCount(); ++r)
+                    for (int c = 0; c < table->ColCount(); ++c)
+                        if (TRVTableCellData* cell = table->GetCell(r, c))
+                            if (TCustomRVNoteItemInfo* note = NoteIn(*cell->GetRVData()))
+                                return note;
+        }
+        return nullptr;
+    }
     // The centre of a cell of a table at any depth, where the screen shows it (in the coordinates
     // of PublicationViewport): the table stands in its document (a cell, or the editor open on
     // one), which stands at its origin in the publication.
@@ -739,21 +755,27 @@ TEST_F(UserTableUndo, TextDraggedOutOfTablesOfSetWidthsIntoTheOutermostCellComes
 // inserted there, and a footnote that holds a table pasted as RTF into its first cell. With the
 // caret back in the empty paragraph at the end of the publication, Ctrl+Z takes back the
 // footnote and Ctrl+Shift+Z pastes it again, without an error, and the document reads back
-// whole. The cells merged may be dragged over from the pasted table, the cells centred may be the
-// lower two, and centred vertically.
+// whole. Other readings of the steps: the drag to merge starts on the pasted table (and selects
+// its cells), the lower two cells are centred, or centred vertically, and the bullet and the new
+// table go into the empty paragraph above the pasted table.
 TEST_F(UserTableUndo, AFootnotePastedThreeTablesDeepIsUndoneAndRedoneFromTheRootParagraph)
 {
+    // Where the bullet and the new table go: into the first of the centred cells, or into the
+    // empty paragraph above the pasted table in the merged cell.
+    enum Place { CentredCell, AboveThePastedTable };
     struct Reading {
         const char* name;
         bool mergeFromPasted;
         int firstCentred;
         bool vertically;
+        Place place;
     };
     const Reading readings[] = {
-        {"as written", false, 0, false},
-        {"the merge dragged from the pasted table", true, 0, false},
-        {"the lower two cells centred", false, 1, false},
-        {"the cells centred vertically", false, 0, true},
+        {"as written", false, 0, false, CentredCell},
+        {"the merge dragged from the pasted table", true, 0, false, CentredCell},
+        {"the lower two cells centred", false, 1, false, CentredCell},
+        {"the cells centred vertically", false, 0, true, CentredCell},
+        {"the bullet above the pasted table", false, 0, false, AboveThePastedTable},
     };
     bool first = true;
     for (const Reading& reading : readings) {
@@ -827,8 +849,17 @@ TEST_F(UserTableUndo, AFootnotePastedThreeTablesDeepIsUndoneAndRedoneFromTheRoot
         } else {
             ClickToolButtonOf(window.framePublic->rvActionAlignCenter1);
         }
-        ClickAt(CentreOf(*pasted, centred, 0));
-        Press(Qt::Key_End, Qt::ShiftModifier);
+        if (reading.place == CentredCell) {
+            ClickAt(CentreOf(*pasted, centred, 0));
+            Press(Qt::Key_End, Qt::ShiftModifier);
+        } else {
+            int row = 0;
+            while (!outer().GetCell(row, 0) || !TableIn(*outer().GetCell(row, 0)->GetRVData()))
+                ++row;
+            const TRVTableCellData& merged = *outer().GetCell(row, 0);
+            ClickAt(CentreOf(outer(), row, 0) - QPoint(0, merged.BoxHeight() / 2 - 5));
+            Press(Qt::Key_End, Qt::ShiftModifier);
+        }
         ClickToolButtonOf(window.framePublic->rvActionParaBullets1);
         InsertTable(3, 3, 300);
         const PublicationState inserted = Now();
@@ -841,9 +872,7 @@ TEST_F(UserTableUndo, AFootnotePastedThreeTablesDeepIsUndoneAndRedoneFromTheRoot
         const PublicationState pastedNote = Now();
         ASSERT_NE(pastedNote.Text.find("[{TRVFootnoteItemInfo}||/||/||]"), std::string::npos) << pastedNote.Text;
         {
-            TRVTableItemInfo* inner = TableIn(*pasted->GetCell(centred, 0)->GetRVData());
-            ASSERT_NE(inner, nullptr);
-            auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(inner->GetCell(0, 0)->GetRVData()->GetItem(0));
+            TCustomRVNoteItemInfo* note = NoteIn(Editor().RVData());
             ASSERT_TRUE(note && note->Document);
             EXPECT_NE(TableIn(*note->Document), nullptr) << "the footnote holds no table";
         }
