@@ -1,10 +1,11 @@
 // Undo and redo around table cells in the publication, as a user gives the commands in the shown
 // main window: a split in a table nested three deep followed by a Replace All, text dragged out
 // of a nested cell (two and three deep) into the table around it, Replace All started in a cell,
-// a merge that took in a table pasted into a cell, a numbered item dragged into the next cell.
-// Each command is one undo step, whose undo gives back the document before it and whose redo the
-// document after it, and nothing typed before the command goes with it; a command that fails
-// (Replace All, a drag) is taken back whole.
+// a merge that took in a table pasted into a cell, a numbered item dragged into the next cell, a
+// footnote pasted into a table three deep after a chain of structural changes. Each command is
+// one undo step, whose undo gives back the document before it and whose redo the document after
+// it, and nothing typed before the command goes with it; a command that fails (Replace All, a
+// drag) is taken back whole.
 #include "UserWindow.h"
 
 #include "platform/Caret.h"
@@ -24,8 +25,8 @@
 
 #include <QCheckBox>
 #include <QClipboard>
-#include <QGuiApplication>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
@@ -246,6 +247,7 @@ struct UserTableUndo : UserWindow {
         return QPoint(x + left + cell->Left + cell->Width / 2 - Editor().HPos(),
             y + top + cell->BoxTop() + cell->BoxHeight() / 2 - Editor().VPos() * Editor().GetVSmallStep());
     }
+    // A click at a point of the publication's document area.
     void ClickAt(QPoint at)
     {
         Mouse(QTest::MousePress, at);
