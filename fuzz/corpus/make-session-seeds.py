@@ -402,6 +402,22 @@ FINDINGS = {
         ('key', 'enter'), ('type', 'a'), ('list', 'Numbering'), ('caret', 'home', False, True),
         ('caret', 'end', True, True), ('paragraph', 'Increase Indent'),
     ]),
+    # Numbering in a cell and in two paragraphs after the table; from inside the first paragraph
+    # to inside the first numbered paragraph after the table deleted (the target's Undo of it puts
+    # the markers back).
+    'undo-of-deleting-around-a-numbered-cell': (True, 784, ['text', 'numbering', 'table'], [
+        ('cells', 0, 3, 3), ('list', 'Numbering'), ('key', 'escape'), ('caret', 'end', False, True),
+        ('key', 'enter'), ('type', 'a'), ('list', 'Numbering'), ('key', 'enter'), ('type', 'Xy'),
+        ('caret', 'home', False, True), ('caret', 'right'), ('caret', 'end', True, True), ('caret', 'up', True),
+        ('key', 'delete'),
+    ]),
+    # A footnote in a cell and one after the table; everything copied and pasted at the start,
+    # before the notes of the document.
+    'notes-pasted-around-a-cell-with-a-note': (True, 784, ['text', 'notes', 'table'], [
+        ('cells', 0, 3, 3), ('insert', 'footnote'), ('key', 'escape'), ('caret', 'end', False, True),
+        ('key', 'enter'), ('type', 'a'), ('insert', 'footnote'), ('document', 'Select All'),
+        ('clipboard', 'ctrl+c'), ('caret', 'home', False, True), ('clipboard', 'ctrl+v'),
+    ]),
     # An empty numbered paragraph first, the caret in a centred one; the document saved as text
     # (the lost-format question answered Yes) and inserted as Unicode text, which fails; a letter
     # typed at the start, where the caret went.
