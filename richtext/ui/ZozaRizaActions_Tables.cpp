@@ -460,6 +460,11 @@ bool TrvActionTableCellVAlign::CanExecuteOnTable(TCustomZozaRizaEdit&, TRVTableI
 
 bool TrvActionTableCellVAlign::ExecuteOnTable(TCustomZozaRizaEdit& editor, TRVTableItemInfo& table, int)
 {
+    // Cells that have the alignment already: nothing changes, and nothing is left to save.
+    m_allEqual = true;
+    ForEachCell(table, csTest);
+    if (m_allEqual)
+        return false;
     UndoGroupScope group(editor, rvukModifyItem);
     ForEachCell(table, csSet);
     return true;
@@ -506,9 +511,7 @@ bool TrvActionTableCellBorder::CanExecuteOnTable(TCustomZozaRizaEdit&, TRVTableI
         SetChecked(false);
         return false;
     }
-    m_allEqual = true;
-    ForEachCell(table, csTest);
-    SetChecked(m_allEqual);
+    SetChecked(AllCellsShowSides(table));
     return true;
 }
 
@@ -517,6 +520,13 @@ bool TrvActionTableCellBorder::ExecuteOnTable(TCustomZozaRizaEdit& editor, TRVTa
     UndoGroupScope group(editor, rvukModifyItem);
     ForEachCell(table, Checked() ? csClear : csSet);
     return true;
+}
+
+bool TrvActionTableCellBorder::AllCellsShowSides(TRVTableItemInfo& table)
+{
+    m_allEqual = true;
+    ForEachCell(table, csTest);
+    return m_allEqual;
 }
 
 void TrvActionTableCellBorder::ChangeSides(TRVTableItemInfo& table, int row, int col, bool left, bool top,
@@ -598,6 +608,9 @@ bool TrvActionTableCellNoBorders::CanExecuteOnTable(TCustomZozaRizaEdit& editor,
 }
 bool TrvActionTableCellNoBorders::ExecuteOnTable(TCustomZozaRizaEdit& editor, TRVTableItemInfo& table, int)
 {
+    // Cells without borders already: nothing changes, and nothing is left to save.
+    if (AllCellsShowSides(table))
+        return false;
     UndoGroupScope group(editor, rvukModifyItem);
     ForEachCell(table, csClear);
     return true;

@@ -231,6 +231,8 @@ protected:
     // Sets the sides given as true to value, the others as they are.
     static void ChangeSides(TRVTableItemInfo& table, int row, int col, bool left, bool top, bool right, bool bottom,
         bool value);
+    // Whether every cell the action works on shows the action's side(s).
+    bool AllCellsShowSides(TRVTableItemInfo& table);
 
 private:
     bool m_allEqual = true;

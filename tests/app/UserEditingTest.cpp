@@ -3,7 +3,8 @@
 // steps over those blanks one at a time; the Paragraph dialog's indents widen the document as a
 // full format does, also where they reach into tables' cells; a command that changes nothing
 // (Object Properties or Table Properties confirmed as it was, Insert File of an empty document)
-// leaves no step to undo, and a properties dialog leaves nothing to save either; after an Insert
+// leaves no step to undo, and a properties dialog or a cell command that finds the cells as it
+// would make them leaves nothing to save either; after an Insert
 // File that fails, the tool buttons and what is typed follow the paragraph the caret went to.
 #include "UserWindow.h"
 
@@ -11,6 +12,7 @@
 #include "richtext/core/RVUni.h"
 #include "richtext/ui/ItemPropRVFrm.h"
 #include "richtext/ui/ParaRVFrm.h"
+#include "richtext/ui/ZozaRizaActions_Tables.h"
 
 #include <QCheckBox>
 #include <QScrollBar>
@@ -346,6 +348,35 @@ TEST_F(UserEditing, TablePropertiesConfirmedUnchangedAddNoStep)
     EXPECT_NE(Rvf(), before);
     EXPECT_EQ(Editor().EditData().FUndoList->Count(), steps + 1);
     EXPECT_TRUE(Editor().Modified);
+}
+
+// A cell's vertical alignment chosen as the cell has it, and No Borders on cells without
+// borders: the document stays as it was, with no step to undo and nothing to save. The same
+// command on cells it changes still does both.
+TEST_F(UserEditing, CellCommandsThatFindTheCellsAsTheyWouldMakeThemLeaveNothingToSave)
+{
+    OpenPublication();
+    InsertTable(2, 2);
+    const int tableNo = 0;
+    ASSERT_EQ(Editor().GetItemStyle(tableNo), rvsTable);
+    Click(PublicationViewport(), CellCentre(tableNo, 0, 0));
+    ASSERT_NE(Editor().InplaceEditEditor(), nullptr);
+    for (QAction* command : std::initializer_list<QAction*> {window.framePublic->rvActionTableCellVAlignDefault1,
+             window.framePublic->rvActionTableCellVAlignTop1, window.framePublic->rvActionTableCellNoBorders1}) {
+        SCOPED_TRACE(command->text().toStdString());
+        const bool changes = command != window.framePublic->rvActionTableCellVAlignDefault1;
+        for (const bool again : {false, true}) {
+            SaveAs();
+            const std::string before = Rvf();
+            const int steps = Editor().EditData().FUndoList->Count();
+            command->trigger();
+            Settle();
+            const bool changed = changes && !again;
+            EXPECT_EQ(Rvf() != before, changed) << (again ? "again" : "first");
+            EXPECT_EQ(Editor().EditData().FUndoList->Count(), steps + (changed ? 1 : 0)) << (again ? "again" : "first");
+            EXPECT_EQ(Editor().Modified, changed) << (again ? "again" : "first");
+        }
+    }
 }
 
 // Insert File with the document the editor writes for an empty page (one empty paragraph), as
