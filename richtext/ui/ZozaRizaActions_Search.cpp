@@ -194,6 +194,19 @@ bool SelectionEquals(TCustomZozaRizaEdit& editor, const std::u16string& text, bo
     return WideUpperCase(selected) == WideUpperCase(text);
 }
 
+// A match found searching up is selected from its end to its start, the caret at its start, where
+// it stands at the end of the run before when the match starts its run: the text typed over the
+// selection would take that run's style. Selected from its start to its end, the replacement
+// keeps the match's run, as searching down does.
+void SelectMatchForward(TCustomZozaRizaEdit& editor)
+{
+    TCustomZozaRizaEdit& inner = *editor.GetInnermostEditor();
+    int startNo = -1, startOffs = -1, endNo = -1, endOffs = -1;
+    inner.GetSelectionBounds(startNo, startOffs, endNo, endOffs, true);
+    if (startNo >= 0 && endNo >= 0)
+        inner.SetSelectionBounds(startNo, startOffs, endNo, endOffs);
+}
+
 // The editor's search from the caret: in 8-bit text when the ANSI code page has every character
 // of the text, else in UTF-16. From the very end downwards (the very start upwards) nothing can
 // be found, and the editor's search is not asked: it reads past its items there.
@@ -774,6 +787,8 @@ void TrvActionReplace::Replace()
         const std::string replacement = m_dialog->ReplaceText();
         if (OnReplacing)
             OnReplacing(*this, *editor.GetRootEditor(), replacement);
+        if (!m_dialog->Down())
+            SelectMatchForward(editor);
         RVAInsertDialogText(this, editor, Wide(replacement), !m_dialog->Down());
     }
     SearchWithWrap(editor, *m_dialog);
@@ -834,6 +849,8 @@ int TrvActionReplace::ReplaceAll()
             batch.ApplyBeforeSelection();
         else if (down && !editor.InplaceEditEditor())
             madeAtOnce += batch.ApplyAfterSelection();
+        if (!down)
+            SelectMatchForward(editor);
         RVAInsertDialogText(this, editor, wideReplacement, !down);
         batch.CaretWhereItIs();
         ++madeAtOnce;

@@ -1,6 +1,7 @@
 // Replace All in the publication's Replace dialog replaces every match that Find Next and Replace
 // find one by one, with the same result for each: a match whose letters lie in runs of different
-// styles ("a" regular and "b" bold) among them. The whole of it is one undo step.
+// styles ("a" regular and "b" bold) among them, and a match that starts its run, which keeps the
+// run's style searched up as down. The whole of it is one undo step.
 #include "UserWindow.h"
 
 #include "platform/CodePage.h"
@@ -101,6 +102,10 @@ TEST_F(UserReplaceAll, ReplacesEveryMatchThatReplaceFindsAsReplaceDoes)
         // A replacement that keeps the run, and one its code page lacks, in a Unicode copy.
         {"xab* ab *yabz", "ab", "QR", "xQR QR yQRz"},
         {"x*ab*yab z", "ab", "\xCE\xB1", "x\xCE\xB1y\xCE\xB1 z"},
+        // A match that starts its run (or is the whole run) keeps the run's style, searched down
+        // or up.
+        {"x*ab*y", "ab", "QR", "xQRy"},
+        {"x*abc*y", "ab", "QR", "xQRcy"},
         // Letters of two runs are no match for either: the search finds matches inside a run.
         {"xa*by*z", "ab", "Q", "xabyz"},
     };
