@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <numeric>
 #include <random>
@@ -291,8 +292,11 @@ TEST_F(RealFontCanvas, WordsOfComplexScriptsAreMeasuredAndDrawnShaped)
         const char* Script;
         std::u16string Word;
     };
+    // Thai words written together, as Thai is: a run of them is shaped word by word and set
+    // together, as wide and drawn as the whole run shaped at once.
     const Case cases[] = {{"Arabic", u"\u0645\u0631\u062D\u0628\u0627"},
-        {"Hindi", u"\u0928\u092E\u0938\u094D\u0924\u0947"}};
+        {"Hindi", u"\u0928\u092E\u0938\u094D\u0924\u0947"},
+        {"Thai", u"\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22\u0E40\u0E02\u0E35\u0E22\u0E19\u0E15\u0E34\u0E14\u0E01\u0E31\u0E19"}};
     const QString family = QString::fromStdString(MapFaceName("Arial"));
     canvas.Font() = Arial(-48);
     for (const Case& c : cases) {
@@ -308,7 +312,7 @@ TEST_F(RealFontCanvas, WordsOfComplexScriptsAreMeasuredAndDrawnShaped)
         ASSERT_TRUE(canvas.GetCharacterPlacementW(c.Word, -1, GCP_REORDER | GCP_GLYPHSHAPE, placement));
         EXPECT_EQ(placement.Size.cx, width);
 
-        QImage drawn(300, 100, QImage::Format_RGB32);
+        QImage drawn(std::max(300, width + 20), 100, QImage::Format_RGB32);
         drawn.fill(Qt::white);
         {
             QtCanvas target(drawn);
