@@ -816,7 +816,9 @@ int TCustomRVFormattedData::GluedTailWidth(int itemNo, std::int64_t limit, int& 
     for (int next = itemNo + 1; next < GetItemCount() && ContinuesPara(next); ++next) {
         TCustomRVItemInfo* item = GetItem(next);
         // The reference of a note right after a word (no blank between) stays with the word, as
-        // it reads with it: the line breaks before the word rather than before the reference.
+        // it reads with it: the line breaks before the word rather than before the reference. So
+        // does what follows the reference up to the next place a line may break (a full stop),
+        // the reference taken as the number it shows.
         if (dynamic_cast<TCustomRVNoteItemInfo*>(item) && before != u' ' && before != u'\t' && state.ItemCanvas) {
             std::unique_ptr<TRVDrawLineInfo> piece = NewPiece(*item, sad);
             int shift = 0;
@@ -826,7 +828,10 @@ int TCustomRVFormattedData::GluedTailWidth(int itemNo, std::int64_t limit, int& 
             state.CurTextStyle = -1;
             width += static_cast<std::int64_t>(std::max(piece->Width, 0)) + shift;
             lastItemNo = next;
-            break;
+            if (width > limit)
+                break;
+            before = u'1';
+            continue;
         }
         if (!item->IsText())
             break;

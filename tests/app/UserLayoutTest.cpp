@@ -185,9 +185,9 @@ TEST_F(UserLayoutNoteInCell, AnEndnotePastedBeforeTheTable)
     });
 }
 
-// A footnote's reference right after a word stays on the word's line, on the screen and in print:
-// where the word fits at the line's end and its reference does not, the two go to the next line
-// together. Words are pasted with ever more "i"s in the first, so that the last word's end
+// A footnote's reference right after a word stays on the word's line, on the screen and in print,
+// and so does a full stop typed after it: where the word fits at the line's end and its reference
+// (or the full stop) does not, they go to the next line together. Words are pasted with ever more "i"s in the first, so that the last word's end
 // passes the line's right edge in small steps, on the screen and then on the page, and Insert
 // Footnote puts a note after it.
 TEST_F(UserLayout, AFootnoteReferenceStaysWithTheWordBeforeIt)
@@ -229,10 +229,20 @@ TEST_F(UserLayout, AFootnoteReferenceStaysWithTheWordBeforeIt)
             const int lineEnd = data.GetLeftMargin() + data.TextWidth;
             if (linesBefore == 1 && wordEnd <= lineEnd && wordEnd + reference.Width > lineEnd)
                 referenceAtTheEdge = true;
-            // The page reads the word with its note's number.
+            // A full stop typed after the reference stays with the two.
+            Type(".");
+            const TRVDrawLineInfo& stop = *data.DrawItems.GetItem(data.DrawItems.Count() - 1);
+            const TRVDrawLineInfo& referenceThen = *data.DrawItems.GetItem(data.DrawItems.Count() - 2);
+            const TRVDrawLineInfo& wordThen = *data.DrawItems.GetItem(data.DrawItems.Count() - 3);
+            ASSERT_EQ(referenceThen.ItemNo, noteItem);
+            EXPECT_FALSE(stop.StartsLine()) << "the full stop starts a line of its own";
+            EXPECT_EQ(stop.Top, referenceThen.Top) << "the full stop stands on another line than the reference";
+            EXPECT_EQ(referenceThen.Top, wordThen.Top) << "the reference stands on another line than the word";
+            ExpectTheLayoutOfAFullFormat("typed after the reference");
+            // The page reads the word with its note's number and the full stop.
             ClickToolButtonOf(window.framePublic->rvActionQuickPrint1);
             const QStringList printed = QString::fromStdString(PrintedText({})).split(QRegularExpression("\\s+"));
-            EXPECT_TRUE(printed.contains("word1")) << printed.join(' ').toStdString();
+            EXPECT_TRUE(printed.contains("word1.")) << printed.join(' ').toStdString();
         }
     }
     EXPECT_TRUE(referenceAtTheEdge) << "the word never ended where its reference would not fit";
