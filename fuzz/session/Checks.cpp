@@ -458,9 +458,8 @@ void Checks::CheckState(TZozaRizaEdit& copy, const std::string& when)
     CompareLayout(copy, when);
 }
 
-void Checks::ReadCopy(TZozaRizaEdit& copy)
+void Checks::ReadCopy(TZozaRizaEdit& copy, const std::string& rvf)
 {
-    const std::string rvf = RVFOf(m_root, false);
     copy.Clear();
     // The margins are the editor's (the Background dialog sets them), not the document's.
     copy.ApplyLayout(*m_root.CreateLayoutInfo());
@@ -473,7 +472,7 @@ void Checks::ReadCopy(TZozaRizaEdit& copy)
 
 void Checks::CheckAll(TZozaRizaEdit& copy)
 {
-    ReadCopy(copy);
+    ReadCopy(copy, RVFOf(m_root, false));
     CheckState(copy, "after the command");
 }
 

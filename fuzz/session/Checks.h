@@ -42,9 +42,9 @@ public:
     // reading levels, and the layout and the numbers equal those of the copy (a full format of
     // the same document); `when` names the moment in the report.
     void CheckState(TZozaRizaEdit& copy, const std::string& when);
-    // The copy read afresh from the document's RVF with the editor's margins: it must save the
-    // same RVF.
-    void ReadCopy(TZozaRizaEdit& copy);
+    // The copy read afresh from the document's RVF (`rvf`, as RVFOf saves the editor's document
+    // now) with the editor's margins: it must save the same RVF.
+    void ReadCopy(TZozaRizaEdit& copy, const std::string& rvf);
     // Everything, with the copy read afresh.
     void CheckAll(TZozaRizaEdit& copy);
     // The copy saves the RVF it was read from, with or without style tables.

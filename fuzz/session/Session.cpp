@@ -103,7 +103,7 @@ void Session::Run()
     m_first = RVFOf(Root(), false);
     m_current = 0;
     m_checks->CheckAll(Copy().editor);
-    m_held[m_current] = State();
+    m_held[m_current] = State(m_first);
     CheckStyleTables();
     // The session goes on as long as its input: every byte is a command or an answer.
     for (int step = 0; !m_in.AtEnd(); ++step) {
@@ -262,24 +262,24 @@ TZozaRizaEdit& Session::Fresh(PageEditor& scratch, std::unique_ptr<TRVStyle>& sh
     return editor;
 }
 
-std::string Session::State()
+std::string Session::State(const std::string& rvf)
 {
-    TRVMemoryStream layout;
+    TRVBytesStream layout;
     Root().CreateLayoutInfo()->SaveToStream(layout, false, false);
     const QSize size = Root().size();
     return std::to_string(StylesVersion()) + '\0' + std::to_string(static_cast<unsigned>(Root().Options)) + '\0'
-        + RVFOf(Root(), false) + '\0' + std::string(layout.Bytes()) + '\0'
+        + rvf + '\0' + std::string(layout.Bytes()) + '\0'
         + std::to_string(size.width()) + 'x' + std::to_string(size.height());
 }
 
-void Session::CheckAfterInput()
+void Session::CheckAfterInput(const std::string& rvf)
 {
-    const std::string state = State();
+    const std::string state = State(rvf);
     if (state != m_held[m_current]) {
         m_current = 1 - m_current;
         if (state != m_held[m_current]) {
             m_held[m_current].clear();
-            m_checks->ReadCopy(Copy().editor);
+            m_checks->ReadCopy(Copy().editor, rvf);
             m_held[m_current] = state;
         }
     }
@@ -414,7 +414,7 @@ void Session::Do(const std::function<void()>& work, Inverse inverse, int actions
     const std::string after = RVFOf(Root(), false);
     // The copies take turns: the one that holds the document before the input stays as it is.
     PageEditor& beforeCopy = Copy();
-    CheckAfterInput();
+    CheckAfterInput(after);
     if (writing) {
         // What was written holds the document before the command: New and Open save the
         // document they replace.

@@ -95,12 +95,13 @@ private:
     int StylesVersion();
     // All that a full format of the document depends on: its RVF, the styles (their version),
     // the editor's margins, text widths and reading order, and the window's size. A copy that
-    // was laid out for the same state needs no new reading.
-    std::string State();
+    // was laid out for the same state needs no new reading. `rvf` is the document's RVF as
+    // RVFOf(Root(), false) saves it now.
+    std::string State(const std::string& rvf);
     // The copy after an input holds the document as it is: the one that already holds this state,
     // or the other one read afresh (the first read of each state is checked to save the same
-    // RVF); then the document is checked against it.
-    void CheckAfterInput();
+    // RVF); then the document is checked against it. `rvf` is the document's RVF now.
+    void CheckAfterInput(const std::string& rvf);
 
     // ---- the chain of cell editors (Session.cpp) ----
     void CloseCellEditors();
