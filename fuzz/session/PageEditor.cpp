@@ -2,6 +2,7 @@
 #include "fuzz/session/PageEditor.h"
 
 #include "app/unitPublic.h"
+#include "richtext/core/RVClasses.h"
 #include "richtext/core/RVStyle.h"
 
 namespace session {
@@ -39,7 +40,9 @@ std::string RVFOf(TCustomZozaRiza& control, bool styleTables)
     control.RVFOptions = rvfoSavePicturesBody | rvfoSaveControlsBody | rvfoSaveBinary;
     if (styleTables)
         control.RVFOptions |= rvfoSaveTextStyles | rvfoSaveParaStyles;
-    TRVMemoryStream stream;
+    // A stream that grows as a string does: the checks save the document several times after
+    // every input, and a memory stream's first block alone is 256 KB.
+    TRVBytesStream stream;
     const bool saved = control.SaveRVFToStream(stream, false);
     control.RVFOptions = options;
     return saved ? std::string(stream.Bytes()) : std::string("(not saved)");
@@ -47,9 +50,7 @@ std::string RVFOf(TCustomZozaRiza& control, bool styleTables)
 
 bool LoadRVF(TCustomZozaRiza& control, const std::string& rvf)
 {
-    TRVMemoryStream stream;
-    stream.WriteString(rvf);
-    stream.SetPosition(0);
+    TRVBytesStream stream(rvf);
     const bool loaded = control.LoadRVFFromStream(stream);
     control.Format();
     return loaded;

@@ -187,7 +187,7 @@ void ReadBack::Fail(const std::string& what)
 
 void ReadBack::CheckRTF(TZozaRizaEdit& document, TRVStyle& style)
 {
-    TRVMemoryStream stream;
+    TRVBytesStream stream;
     if (!document.SaveRTFToStream(stream, false))
         Fail("the RTF was not saved");
     const std::string rtf(stream.Bytes());
