@@ -386,17 +386,17 @@ std::string Bitmap::SaveToBytes() const
     Put32(out, 3780);
     Put32(out, 0);
     Put32(out, 0);
-    for (int y = height - 1; y >= 0; --y) {
+    // The rows are written in place; the padding and the fourth byte of a 32-bit pixel stay 0.
+    out.resize(54 + imageSize, '\0');
+    char* row = out.data() + 54;
+    for (int y = height - 1; y >= 0; --y, row += rowSize) {
         const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        size_t start = out.size();
-        for (int x = 0; x < width; ++x) {
-            out += char(qBlue(line[x]));
-            out += char(qGreen(line[x]));
-            out += char(qRed(line[x]));
-            if (bytesPerPixel == 4)
-                out += char(0);
+        char* pixel = row;
+        for (int x = 0; x < width; ++x, pixel += bytesPerPixel) {
+            pixel[0] = char(qBlue(line[x]));
+            pixel[1] = char(qGreen(line[x]));
+            pixel[2] = char(qRed(line[x]));
         }
-        out.append(rowSize - (out.size() - start), '\0');
     }
     return out;
 }

@@ -62,11 +62,12 @@ void RVFWriteStreamWithSize(std::string_view source, TStream& dest)
 
 std::string RVFStringToHex(std::string_view bytes)
 {
-    std::string hex;
-    hex.reserve(bytes.size() * 2);
+    // Written in place: a picture's body runs to megabytes of digits.
+    std::string hex(bytes.size() * 2, '\0');
+    char* out = hex.data();
     for (unsigned char b : bytes) {
-        hex += HexDigits[b >> 4];
-        hex += HexDigits[b & 15];
+        *out++ = HexDigits[b >> 4];
+        *out++ = HexDigits[b & 15];
     }
     return hex;
 }
