@@ -54,12 +54,23 @@ int TCustomRVFormattedData::FinishLine(const TRVScreenAndDevice& sad, int rightL
         alignment = rvaLeft;
     const bool justifiedInner = alignment == rvaJustify && !paraEnd;
 
+    // A line that does not wrap lays out in the document's width, which grows with the widest
+    // such line; a printed page does not: there the line aligns within the page's text width,
+    // and one wider than that runs off the page at its end (the left edge for a right-to-left
+    // paragraph), so that its start and its list marker are printed.
+    const bool printedNoWrap = (GetFlags() & rvflPrinting) && ((para.Options & rvpaoNoWrap) || !GetWordWrap());
+    std::int64_t limit = rightLimit;
+    if (printedNoWrap && DocumentWidth > TextWidth)
+        limit -= static_cast<std::int64_t>(DocumentWidth) - TextWidth;
+    const std::int64_t toLimit = limit - last->Left - last->Width;
     std::int64_t shift = 0;
     if (alignment == rvaRight || alignment == rvaCenter || justifiedInner) {
-        shift = static_cast<std::int64_t>(rightLimit) - last->Left - last->Width;
+        shift = toLimit;
         if (alignment == rvaCenter)
             shift = std::max<std::int64_t>(shift / 2, 0);
     }
+    if (printedNoWrap && toLimit < 0)
+        shift = biDi == rvbdRightToLeft ? toLimit : std::max<std::int64_t>(shift, 0);
     const int extra = hasAbsItems ? PlaceAbsoluteItems(firstNo, lastNo) : 0;
 
     std::int64_t spacing = 0;

@@ -410,3 +410,57 @@ TEST_F(UserPrintedText, AnAccentTypedInAnotherStyleReadsBackWithItsLetter)
             EXPECT_EQ(printed.join('\n').toStdString(), "Le caf\u00E9 noir");
         }
 }
+
+namespace {
+
+// A paragraph that does not wrap lays out as wide as its line, wider than the page; printed, it
+// aligns within the page and runs off it at its end.
+struct UserPrintedNoWrap : UserPrintedText {
+    // A numbered paragraph (right to left when asked) with word wrap off: the start typed, then
+    // a line of Korean and Czech words too long for the page; then, when given, a short item
+    // aligned right. The printed page's text, without the marks of direction pdftotext adds.
+    QString PrintLongItem(bool rightToLeft, const char* start, const char* after)
+    {
+        OpenPublication();
+        TframePublic& frame = *window.framePublic;
+        if (rightToLeft)
+            frame.rvActionParaRTL1->trigger();
+        ClickToolButtonOf(frame.rvActionParaNumbering1);
+        frame.rvActionWordWrap1->trigger();
+        QString text = QString::fromUtf8(start);
+        for (int i = 0; i < 12; ++i)
+            text += QString::fromUtf8(" 한국어 Žluťoučký kůň") + QString::number(i);
+        Type(text);
+        if (after) {
+            Press(Qt::Key_Return);
+            ClickToolButtonOf(frame.rvActionAlignRight1);
+            Type(QString::fromUtf8(after));
+        }
+        ClickToolButtonOf(frame.rvActionQuickPrint1);
+        return QString::fromStdString(PrintedText({})).remove(QRegularExpression("[\u200E\u200F\u202A-\u202E]"));
+    }
+};
+
+} // namespace
+
+// A numbered right-to-left item keeps its number and first word on the page: its line runs off
+// the left edge, where the end of the left-to-right run after the first word stands.
+TEST_F(UserPrintedNoWrap, ARightToLeftItemPrintsItsNumberAndFirstWord)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    const QString printed = PrintLongItem(true, "\u05E9\u05DC\u05D5\u05DD", nullptr);
+    for (const char* text : {"1.", "\u05E9\u05DC\u05D5\u05DD", "k\u016F\u014811"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(text))) << text << "\n" << printed.toStdString();
+}
+
+// After a left-to-right line too long for the page, a short item aligned right stands at the
+// right margin, not beyond the page; the long line prints from its start.
+TEST_F(UserPrintedNoWrap, AShortItemAlignedRightAfterALongLinePrints)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    const QString printed = PrintLongItem(false, "start", "the end");
+    for (const char* text : {"1. start", "k\u016F\u01480", "2. the end"})
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(text))) << text << "\n" << printed.toStdString();
+}
