@@ -418,6 +418,12 @@ FINDINGS = {
         ('key', 'enter'), ('type', 'a'), ('insert', 'footnote'), ('document', 'Select All'),
         ('clipboard', 'ctrl+c'), ('caret', 'home', False, True), ('clipboard', 'ctrl+v'),
     ]),
+    # A numbered right-to-left paragraph without word wrap, its line too long for the page,
+    # printed: its number and first word stand at the page's right margin.
+    'right-to-left-item-without-wrap-printed': (True, 784, [], [
+        ('paragraph', 'Paragraph Right to Left'), ('list', 'Numbering'), ('paragraph', 'Word Wrap'),
+        ('type', 'שלום'), *[('type', 'Žluťoučký kůň')] * 9, ('file', 'Quick Print'),
+    ]),
     # An empty numbered paragraph first, the caret in a centred one; the document saved as text
     # (the lost-format question answered Yes) and inserted as Unicode text, which fails; a letter
     # typed at the start, where the caret went.
