@@ -7,10 +7,6 @@
 #include "richtext/core/RVMarker.h"
 #include "richtext/core/RVSeqItem.h"
 
-#include <QApplication>
-#include <QClipboard>
-#include <QMimeData>
-
 #include <string>
 #include <vector>
 
@@ -69,14 +65,6 @@ struct UserLists : UserWindow {
             for (const TRVSeqItemInfo* seq : list->Items)
                 listed.push_back(seq ? seq->Counter : -1);
         return listed;
-    }
-
-    // Puts RTF on the clipboard, as another program copies it.
-    static void CopyRtf(const std::string& rtf)
-    {
-        auto* data = new QMimeData;
-        data->setData("text/rtf", QByteArray::fromStdString(rtf));
-        QGuiApplication::clipboard()->setMimeData(data);
     }
 
     // The markers as the numbering list holds them, in the same form.

@@ -101,14 +101,6 @@ struct UserRtfRoundTrip : UserWindow {
         Press(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
     }
 
-    // Puts RTF on the clipboard, as another program copies it.
-    static void CopyRtf(const std::string& rtf)
-    {
-        auto* data = new QMimeData;
-        data->setData("text/rtf", QByteArray::fromStdString(rtf));
-        QGuiApplication::clipboard()->setMimeData(data);
-    }
-
     // A command of the publication's Insert or Paragraph menu, which no tool button shows, chosen
     // as its menu item chooses it.
     void Choose(QAction* action)

@@ -200,13 +200,6 @@ struct UserTableUndo : UserWindow {
         return editor->viewport()->mapTo(
             PublicationViewport(), QPoint(caret.Left + (before ? -2 : 2), (caret.Top + caret.Bottom) / 2));
     }
-    // Puts RTF on the clipboard, as another program copies it.
-    static void CopyRtf(const std::string& rtf)
-    {
-        auto* data = new QMimeData;
-        data->setData("text/rtf", QByteArray::fromStdString(rtf));
-        QGuiApplication::clipboard()->setMimeData(data);
-    }
     // The first table of a document; nullptr when it has none.
     static TRVTableItemInfo* TableIn(TCustomRVData& data)
     {

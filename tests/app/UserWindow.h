@@ -40,8 +40,10 @@
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QImage>
+#include <QMimeData>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -257,6 +259,14 @@ struct UserWindow : testing::Test {
         Click(viewport, QPoint(20, 10));
         ASSERT_TRUE(viewport->hasFocus() || window.framePublic->rvePublic->hasFocus())
             << "a click into the publication does not focus it";
+    }
+
+    // Puts RTF on the clipboard, as another program copies it.
+    static void CopyRtf(const std::string& rtf)
+    {
+        auto* data = new QMimeData;
+        data->setData("text/rtf", QByteArray::fromStdString(rtf));
+        QGuiApplication::clipboard()->setMimeData(data);
     }
 
     // The area of the publication editor that shows the document and takes the mouse.
