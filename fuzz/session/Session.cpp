@@ -13,12 +13,37 @@
 #include "richtext/ui/ListGalleryRVFrm.h"
 
 #include <QApplication>
+#include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 
 namespace session {
+
+namespace {
+
+// The editor is not painted while the checks undo and redo inputs: the user's own commands
+// paint it, and the first paint after the check shows what is left to paint (an editor whose
+// painting is paused keeps the region it was to paint).
+class PaintingPaused {
+public:
+    explicit PaintingPaused(QWidget& editor)
+        : m_editor(editor)
+        , m_was(editor.updatesEnabled())
+    {
+        editor.setUpdatesEnabled(false);
+    }
+    ~PaintingPaused() { m_editor.setUpdatesEnabled(m_was); }
+    PaintingPaused(const PaintingPaused&) = delete;
+    PaintingPaused& operator=(const PaintingPaused&) = delete;
+
+private:
+    QWidget& m_editor;
+    const bool m_was;
+};
+
+} // namespace
 
 Session::Session(Input& in, bool verbose)
     : m_in(in)
@@ -124,6 +149,7 @@ void Session::Run()
     CloseDialogs();
     // What was undone last is redone first: the last document is the one with everything
     // redone.
+    PaintingPaused paused(Root());
     RedoEverything();
     const std::string last = RVFOf(Root(), false);
     for (int guard = 0; Root().CanUndo() != rvukNone; ++guard) {
@@ -443,6 +469,7 @@ void Session::CheckUndoOfInput(
     if (inverse == Inverse::None && Root().CanUndo() == rvukNone)
         Fail("the command changed the document and left nothing to undo");
     const bool redoFirst = inverse == Inverse::Redo;
+    PaintingPaused paused(Root());
     const std::vector<CellPlace> path = CellPath();
     const std::array<int, 4> selection = Selection();
     int steps = 0;
