@@ -194,13 +194,21 @@ void TRVControlData::PaintBuffered()
         DrawFocusRect(*canvas);
         return;
     }
-    if (m_paintBuffer.Width() != r.Width() || m_paintBuffer.Height() != r.Height())
-        m_paintBuffer.SetSize(r.Width(), r.Height());
+    // The buffer only grows: every paint of a part of the view comes in a size of its own, and
+    // a new image each time would be allocated, filled and freed whole. The part painted starts
+    // white, as a new image does.
+    if (m_paintBuffer.Width() < r.Width() || m_paintBuffer.Height() < r.Height())
+        m_paintBuffer.SetSize(std::max(m_paintBuffer.Width(), r.Width()), std::max(m_paintBuffer.Height(), r.Height()));
     qv::Canvas& memory = m_paintBuffer.GetCanvas();
     std::string failure;
     bool failed = false;
     {
         qv::CanvasStateSaver saver(memory);
+        const qv::TRect painted {0, 0, r.Width(), r.Height()};
+        memory.SelectClipRect(painted);
+        memory.Brush().Color = qv::clWhite;
+        memory.Brush().Style = qv::bsSolid;
+        memory.FillRect(painted);
         PaintBackground(memory, r);
         AfterBackgroundPainted(memory);
         BeforeItemsPainted(memory);
