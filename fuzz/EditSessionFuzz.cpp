@@ -43,6 +43,8 @@
 #include "platform/Clipboard.h"
 #include "richtext/ui/RVALocalize.h"
 
+#include <QThreadPool>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -60,6 +62,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     // delivery of its event and shows in the error box, as in the program.
     static qv::Application* application = new qv::Application(*argc, *argv);
     (void)application;
+    // Qt's raster engine splits a fill of a hundred lines or more (a scroll bar's groove) among
+    // the threads of the global pool and waits for them; under the sanitizers starting and
+    // waking them cost a fifth of a session, and the fills come out the same in one thread.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     // The page's dialogs and boxes speak Czech, as in the program.
     InitializeMessageLanguages();
     ActivateMessageLanguage("Czech");
