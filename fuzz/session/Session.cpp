@@ -8,42 +8,18 @@
 #include "richtext/core/RVLayoutInfo.h"
 #include "richtext/edit/RVERVData.h"
 #include "richtext/edit/RVEdit.h"
+#include "richtext/edit/RVEditScopes.h"
 #include "richtext/layout/PtblRV.h"
 #include "richtext/table/RVTable.h"
 #include "richtext/ui/ListGalleryRVFrm.h"
 
 #include <QApplication>
-#include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 
 namespace session {
-
-namespace {
-
-// The editor is not painted while the checks undo and redo inputs: the user's own commands
-// paint it, and the first paint after the check shows what is left to paint (an editor whose
-// painting is paused keeps the region it was to paint).
-class PaintingPaused {
-public:
-    explicit PaintingPaused(QWidget& editor)
-        : m_editor(editor)
-        , m_was(editor.updatesEnabled())
-    {
-        editor.setUpdatesEnabled(false);
-    }
-    ~PaintingPaused() { m_editor.setUpdatesEnabled(m_was); }
-    PaintingPaused(const PaintingPaused&) = delete;
-    PaintingPaused& operator=(const PaintingPaused&) = delete;
-
-private:
-    QWidget& m_editor;
-    const bool m_was;
-};
-
-} // namespace
 
 Session::Session(Input& in, bool verbose)
     : m_in(in)
@@ -469,6 +445,7 @@ void Session::CheckUndoOfInput(
     if (inverse == Inverse::None && Root().CanUndo() == rvukNone)
         Fail("the command changed the document and left nothing to undo");
     const bool redoFirst = inverse == Inverse::Redo;
+    // The checks' Undo and Redo paint nothing: the user's own commands paint the editor.
     PaintingPaused paused(Root());
     const std::vector<CellPlace> path = CellPath();
     const std::array<int, 4> selection = Selection();

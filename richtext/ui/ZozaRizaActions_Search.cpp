@@ -33,30 +33,6 @@ namespace {
 
 std::string Message(std::uint32_t id) { return MessageTextQ(id).toStdString(); }
 
-// The editor (with the cell editors in it) paints nothing while the scope lives: a long run of
-// searches and replacements would otherwise scroll and repaint the view at every match. The
-// caller repaints it afterwards.
-class PaintingPaused {
-public:
-    explicit PaintingPaused(QWidget& widget)
-        : m_widget(&widget)
-        , m_wasEnabled(widget.updatesEnabled())
-    {
-        widget.setUpdatesEnabled(false);
-    }
-    ~PaintingPaused()
-    {
-        if (m_widget && m_wasEnabled)
-            m_widget->setUpdatesEnabled(true);
-    }
-    PaintingPaused(const PaintingPaused&) = delete;
-    PaintingPaused& operator=(const PaintingPaused&) = delete;
-
-private:
-    QPointer<QWidget> m_widget;
-    bool m_wasEnabled;
-};
-
 // Holds the editor's notices of the current text and paragraph style while a command moves the
 // caret through the document: those who listen (the font boxes, the ruler) hear once, on
 // Release, of the style where the caret ended, in place of at every match. An editor of a cell
