@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     (void)application;
     // Qt's raster engine splits a fill of a hundred lines or more (a scroll bar's groove) among
     // the threads of the global pool and waits for them; under the sanitizers starting and
-    // waking them cost a fifth of a session, and the fills come out the same in one thread.
+    // waking them cost more than the fills, which come out the same with one thread.
     QThreadPool::globalInstance()->setMaxThreadCount(1);
     // The page's dialogs and boxes speak Czech, as in the program.
     InitializeMessageLanguages();
