@@ -484,6 +484,28 @@ TEST(ZozaRizaTest, TextIsShownWhereTheLayoutPutsIt)
     EXPECT_GT(CountPixels(panel, QRect(0, 0, 200, 14), qRgb(255, 255, 255)), 0);
 }
 
+// A part of the view painted after the whole of it shows what a paint of the whole shows there,
+// without a colour of the control's or the style sheet's (nothing paints the background): the
+// part starts white, whatever an earlier and larger paint left in the buffer.
+TEST(ZozaRizaTest, APartPaintedAfterTheWholeShowsWhatTheWholeShows)
+{
+    Viewer v(300, 200);
+    v.viewer.SetColor(qv::clNone);
+    v.style->Color = qv::clNone;
+    ASSERT_EQ(v.viewer.RVData().GetColor(), qv::clNone);
+    v.AddLines(12);
+    v.viewer.Format();
+    ASSERT_GT(v.viewer.GetDocumentHeight(), 120);
+    v.viewer.Picture();
+    // A corner and a strip, each smaller than the whole, then the whole.
+    for (const qv::TRect part : {qv::TRect {200, 150, 260, 190}, qv::TRect {0, 100, 300, 130}}) {
+        v.viewer.InvalidateRect(part);
+        const QImage partly = v.viewer.Picture().copy();
+        v.viewer.Invalidate();
+        EXPECT_TRUE(v.viewer.Picture() == partly) << part.Left << "," << part.Top;
+    }
+}
+
 TEST(ZozaRizaTest, RvfRoundTripKeepsLayoutColourAndBackground)
 {
     Viewer source;
