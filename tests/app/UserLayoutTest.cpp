@@ -187,9 +187,9 @@ TEST_F(UserLayoutNoteInCell, AnEndnotePastedBeforeTheTable)
 
 // A footnote's reference right after a word stays on the word's line, on the screen and in print,
 // and so does a full stop typed after it: where the word fits at the line's end and its reference
-// (or the full stop) does not, they go to the next line together. Words are pasted with ever more "i"s in the first, so that the last word's end
-// passes the line's right edge in small steps, on the screen and then on the page, and Insert
-// Footnote puts a note after it.
+// (or the full stop) does not, they go to the next line together. Words are pasted with ever more
+// "i"s in the first, so that the last word's end passes the line's right edge in small steps, on
+// the screen and then on the page, and Insert Footnote puts a note after it.
 TEST_F(UserLayout, AFootnoteReferenceStaysWithTheWordBeforeIt)
 {
     if (QStandardPaths::findExecutable("pdftotext").isEmpty())
