@@ -13,7 +13,6 @@
 #include "richtext/edit/RVERVData.h"
 #include "richtext/edit/RVEdit.h"
 #include "richtext/table/RVTable.h"
-#include "tests/richtext/layout/RVLayoutTestSupport.h"
 
 #include <QChar>
 
@@ -23,16 +22,56 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace session {
 
 namespace {
 
-// One line per piece with its reading level, and the document's height. A cell editor's
-// document lies inside the editor's margins (the cell's padding), which the cell's own
-// document leaves out: its pieces are given from the margins, its height without them.
-void PieceLines(TCustomRVFormattedData& data, const std::string& indent, std::vector<std::string>& out)
+// One line of a layout: a piece with its reading level, or a line of text (a document's height,
+// a cell's box, the number a marker or numbered item shows). Pieces are compared by their
+// numbers and written out only when the layouts differ: a session compares layouts after every
+// input, Undo and Redo, and most of the lines are pieces.
+struct LayoutLine {
+    std::size_t Depth = 0;
+    bool IsPiece = false;
+    bool StartsLine = false;
+    int ItemNo = 0, Offs = 0, Length = 0, Left = 0, Top = 0, Width = 0, Height = 0, SpacingBelow = 0,
+        JustifySpace = 0, Level = 0;
+    std::string Text;
+
+    bool operator==(const LayoutLine&) const = default;
+
+    std::string Shown() const
+    {
+        std::string out(Depth * 2, ' ');
+        if (!IsPiece)
+            return out + Text;
+        out += (StartsLine ? "|" : "") + std::to_string(ItemNo) + ' ' + std::to_string(Offs) + '+'
+            + std::to_string(Length) + ' ' + std::to_string(Left) + ',' + std::to_string(Top) + ' '
+            + std::to_string(Width) + 'x' + std::to_string(Height);
+        if (SpacingBelow)
+            out += " sb=" + std::to_string(SpacingBelow);
+        if (JustifySpace)
+            out += " js=" + std::to_string(JustifySpace);
+        return out + " level " + std::to_string(Level);
+    }
+};
+
+LayoutLine TextLine(std::size_t depth, std::string text)
+{
+    LayoutLine line;
+    line.Depth = depth;
+    line.Text = std::move(text);
+    return line;
+}
+
+// The pieces of a document and its height. A cell editor's document lies inside the editor's
+// margins (the cell's padding), which the cell's own document leaves out: its pieces are given
+// from the margins, its height without them.
+void PieceLines(TCustomRVFormattedData& data, std::size_t depth, std::vector<LayoutLine>& out)
 {
     int dx = 0, dy = 0, dh = 0;
     if (auto* edit = dynamic_cast<TRVEditRVData*>(&data); edit && edit->HasEditor()
@@ -42,24 +81,33 @@ void PieceLines(TCustomRVFormattedData& data, const std::string& indent, std::ve
         dh = edit->Editor().TopMargin + edit->Editor().BottomMargin;
     }
     for (int i = 0; i < data.DrawItems.Count(); ++i) {
-        TRVDrawLineInfo& piece = *data.DrawItems.GetItem(i);
-        piece.Left -= dx;
-        piece.Top -= dy;
-        out.push_back(indent + PieceText(piece) + " level " + std::to_string(piece.BiDiLevel));
-        piece.Left += dx;
-        piece.Top += dy;
+        const TRVDrawLineInfo& piece = *data.DrawItems.GetItem(i);
+        LayoutLine line;
+        line.Depth = depth;
+        line.IsPiece = true;
+        line.StartsLine = piece.StartsLine();
+        line.ItemNo = piece.ItemNo;
+        line.Offs = piece.Offs;
+        line.Length = piece.Length;
+        line.Left = piece.Left - dx;
+        line.Top = piece.Top - dy;
+        line.Width = piece.Width;
+        line.Height = piece.Height;
+        line.SpacingBelow = piece.SpacingBelow;
+        line.JustifySpace = piece.JustifySpace;
+        line.Level = piece.BiDiLevel;
+        out.push_back(std::move(line));
     }
-    out.push_back(indent + "height " + std::to_string(data.DocumentHeight - dh));
+    out.push_back(TextLine(depth, "height " + std::to_string(data.DocumentHeight - dh)));
 }
 
 // The pieces of an edited document and of its fresh copy, down their tables' cells (an
 // edited cell as its editor shows it), and the numbers their markers and numbered items show.
-void Layouts(TCustomRVFormattedData& edited, TCustomRVFormattedData& fresh, std::vector<std::string>& a,
-    std::vector<std::string>& b, int depth)
+void Layouts(TCustomRVFormattedData& edited, TCustomRVFormattedData& fresh, std::vector<LayoutLine>& a,
+    std::vector<LayoutLine>& b, std::size_t depth)
 {
-    const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
-    PieceLines(edited, indent, a);
-    PieceLines(fresh, indent, b);
+    PieceLines(edited, depth, a);
+    PieceLines(fresh, depth, b);
     if (depth > 8)
         return;
     for (int i = 0; i < edited.GetItemCount() && i < fresh.GetItemCount(); ++i) {
@@ -72,8 +120,8 @@ void Layouts(TCustomRVFormattedData& edited, TCustomRVFormattedData& fresh, std:
         };
         const std::string mine = number(edited.GetItem(i)), theirs = number(fresh.GetItem(i));
         if (!mine.empty() || !theirs.empty()) {
-            a.push_back(indent + "item " + std::to_string(i) + " " + mine);
-            b.push_back(indent + "item " + std::to_string(i) + " " + theirs);
+            a.push_back(TextLine(depth, "item " + std::to_string(i) + " " + mine));
+            b.push_back(TextLine(depth, "item " + std::to_string(i) + " " + theirs));
         }
         auto* table = dynamic_cast<TRVTableItemInfo*>(edited.GetItem(i));
         auto* copy = dynamic_cast<TRVTableItemInfo*>(fresh.GetItem(i));
@@ -85,11 +133,12 @@ void Layouts(TCustomRVFormattedData& edited, TCustomRVFormattedData& fresh, std:
                 TRVTableCellData* other = copy->GetCell(r, c);
                 if (!cell || !other)
                     continue;
-                const std::string name = indent + "cell " + std::to_string(r) + "," + std::to_string(c);
-                a.push_back(name + " " + std::to_string(cell->Left) + "," + std::to_string(cell->BoxTop()) + " "
-                    + std::to_string(cell->Width) + "x" + std::to_string(cell->BoxHeight()));
-                b.push_back(name + " " + std::to_string(other->Left) + "," + std::to_string(other->BoxTop()) + " "
-                    + std::to_string(other->Width) + "x" + std::to_string(other->BoxHeight()));
+                const std::string name = "cell " + std::to_string(r) + "," + std::to_string(c);
+                a.push_back(TextLine(depth, name + " " + std::to_string(cell->Left) + "," + std::to_string(cell->BoxTop())
+                    + " " + std::to_string(cell->Width) + "x" + std::to_string(cell->BoxHeight())));
+                b.push_back(TextLine(depth, name + " " + std::to_string(other->Left) + ","
+                    + std::to_string(other->BoxTop()) + " " + std::to_string(other->Width) + "x"
+                    + std::to_string(other->BoxHeight())));
                 auto* shown = dynamic_cast<TCustomRVFormattedData*>(cell->GetRVData());
                 if (shown)
                     Layouts(*shown, *other, a, b, depth + 1);
@@ -422,13 +471,13 @@ void Checks::CheckReadingLevels(TCustomRVFormattedData& data, const std::string&
 
 void Checks::CompareLayout(TZozaRizaEdit& copy, const std::string& when)
 {
-    std::vector<std::string> edited, fresh;
+    std::vector<LayoutLine> edited, fresh;
     Layouts(m_root.RVData(), copy.RVData(), edited, fresh, 0);
     if (edited == fresh)
         return;
     for (std::size_t k = 0; k < std::max(edited.size(), fresh.size()); ++k)
-        std::fprintf(stderr, "%-60s %s\n", k < edited.size() ? edited[k].c_str() : "",
-            k < fresh.size() ? fresh[k].c_str() : "");
+        std::fprintf(stderr, "%-60s %s\n", k < edited.size() ? edited[k].Shown().c_str() : "",
+            k < fresh.size() ? fresh[k].Shown().c_str() : "");
     Fail("the layout " + when + " differs from a full format of the document (left: edited, right: fresh)");
 }
 
