@@ -4,6 +4,7 @@
 #include "platform/Graphics.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <mutex>
 
@@ -178,6 +179,15 @@ bool EventSlots::Fire(std::string_view name, ObjectRef sender, std::vector<Varia
 
 // ---- ClassInfo ---------------------------------------------------------------------------
 
+namespace {
+
+// Counts the changes of any class's properties. The lists a class keeps of its and its
+// ancestors' properties point into the classes' own vectors, which a change of an ancestor may
+// move: a list made before the last change is made again.
+std::atomic<std::uint64_t> g_propertyChanges {1};
+
+} // namespace
+
 ClassInfo::ClassInfo(std::string name, const ClassInfo* parent)
     : m_name(std::move(name))
     , m_parent(parent)
@@ -200,9 +210,11 @@ ClassInfo& ClassInfo::AddProperty(PropertyInfo property)
     for (PropertyInfo& p : m_properties)
         if (SameAscii(p.Name, property.Name)) {
             p = std::move(property);
+            g_propertyChanges.fetch_add(1);
             return *this;
         }
     m_properties.push_back(std::move(property));
+    g_propertyChanges.fetch_add(1);
     return *this;
 }
 
@@ -245,9 +257,11 @@ ClassInfo& ClassInfo::DefineProperty(DefinedPropertyInfo property)
     for (DefinedPropertyInfo& d : m_defined)
         if (SameAscii(d.Name, property.Name)) {
             d = std::move(property);
+            g_propertyChanges.fetch_add(1);
             return *this;
         }
     m_defined.push_back(std::move(property));
+    g_propertyChanges.fetch_add(1);
     return *this;
 }
 
@@ -263,7 +277,30 @@ ClassInfo& ClassInfo::SetComponent(ComponentAccess access)
     return *this;
 }
 
+const ClassInfo::PropertyLists& ClassInfo::Lists() const
+{
+    const std::uint64_t changes = g_propertyChanges.load();
+    if (m_lists.Changes != changes) {
+        m_lists.Published = MakePublishedProperties();
+        m_lists.Defined = MakeDefinedProperties();
+        m_lists.Changes = changes;
+    }
+    return m_lists;
+}
+
 std::vector<const DefinedPropertyInfo*> ClassInfo::DefinedProperties() const
+{
+    const std::lock_guard<std::mutex> lock(m_listsMutex);
+    return Lists().Defined;
+}
+
+std::vector<const PropertyInfo*> ClassInfo::PublishedProperties() const
+{
+    const std::lock_guard<std::mutex> lock(m_listsMutex);
+    return Lists().Published;
+}
+
+std::vector<const DefinedPropertyInfo*> ClassInfo::MakeDefinedProperties() const
 {
     std::vector<const ClassInfo*> chain;
     for (const ClassInfo* c = this; c && static_cast<int>(chain.size()) < MaxClassDepth; c = c->m_parent)
@@ -309,7 +346,7 @@ const ComponentAccess* ClassInfo::Component() const
     return nullptr;
 }
 
-std::vector<const PropertyInfo*> ClassInfo::PublishedProperties() const
+std::vector<const PropertyInfo*> ClassInfo::MakePublishedProperties() const
 {
     std::vector<const ClassInfo*> chain;
     for (const ClassInfo* c = this; c && static_cast<int>(chain.size()) < MaxClassDepth; c = c->m_parent)

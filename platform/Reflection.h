@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -259,6 +260,17 @@ public:
     void Destroy(void* object) const;
 
 private:
+    // The published and defined properties of the class and its ancestors, made again after any
+    // class's properties changed: writing a component asks for them for every object.
+    struct PropertyLists {
+        std::uint64_t Changes = 0;
+        std::vector<const PropertyInfo*> Published;
+        std::vector<const DefinedPropertyInfo*> Defined;
+    };
+    const PropertyLists& Lists() const;
+    std::vector<const PropertyInfo*> MakePublishedProperties() const;
+    std::vector<const DefinedPropertyInfo*> MakeDefinedProperties() const;
+
     std::string m_name;
     const ClassInfo* m_parent;
     std::vector<PropertyInfo> m_properties;
@@ -268,6 +280,8 @@ private:
     std::vector<DefinedPropertyInfo> m_defined;
     std::optional<CollectionAccess> m_collection;
     std::optional<ComponentAccess> m_component;
+    mutable std::mutex m_listsMutex;
+    mutable PropertyLists m_lists;
 };
 
 // The registry of classes.

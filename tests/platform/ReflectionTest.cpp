@@ -106,6 +106,29 @@ TEST(Reflection, RegistryListsAndFindsClassesAndPublishedProperties)
     EXPECT_EQ(c.Button.Events()[0]->Name, "OnClick");
 }
 
+// The lists are kept between calls: a property added to an ancestor or hidden afterwards shows,
+// though the ancestor's own list of properties has moved in memory.
+TEST(Reflection, ListsFollowPropertiesAddedToAnAncestorAfterTheyWereAskedFor)
+{
+    ClassInfo& root = Reflection::RegisterClass("TReflLateRoot", nullptr);
+    root.AddProperty(MakeProperty("Left", PropKind::Integer, "Integer", &Shape::GetLeft, &Shape::SetLeft));
+    ClassInfo& leaf = Reflection::RegisterClass("TReflLateLeaf", &root);
+    leaf.AddProperty(MakeProperty("Visible", PropKind::Boolean, "Boolean", &Shape::GetVisible, &Shape::SetVisible));
+    EXPECT_EQ(Names(leaf.PublishedProperties()), (std::vector<std::string>{"Left", "Visible"}));
+    EXPECT_TRUE(leaf.DefinedProperties().empty());
+
+    for (const char* name : {"Top", "Width", "Height", "Tag", "Hint"})
+        root.AddProperty(MakeProperty(name, PropKind::Integer, "Integer", &Shape::GetLeft, &Shape::SetLeft));
+    root.DefineProperty(DefinedPropertyInfo {"Data", {}, {}, {}});
+    PropertyInfo hidden = MakeProperty("Left", PropKind::Integer, "Integer", &Shape::GetLeft, &Shape::SetLeft);
+    hidden.Published = false;
+    leaf.AddProperty(hidden);
+    EXPECT_EQ(Names(leaf.PublishedProperties()), (std::vector<std::string>{"Top", "Width", "Height", "Tag", "Hint", "Visible"}));
+    const std::vector<const DefinedPropertyInfo*> defined = leaf.DefinedProperties();
+    ASSERT_EQ(defined.size(), 1u);
+    EXPECT_EQ(defined[0]->Name, "Data");
+}
+
 TEST(Reflection, SetsAndGetsPropertiesByNameConvertingByKind)
 {
     const Classes& c = TestClasses();
