@@ -155,6 +155,8 @@ Checks::Checks(TZozaRizaEdit& root, TRVStyle& style, Failure fail)
 {
 }
 
+void Checks::CloseBiDi::operator()(UBiDi* bidi) const { ubidi_close(bidi); }
+
 void Checks::Fail(const std::string& what)
 {
     m_fail(what);
@@ -407,17 +409,16 @@ void Checks::CheckReadingLevels(TCustomRVFormattedData& data, const std::string&
         const bool rightToLeft = data.GetParaBiDiMode(data.GetItem(first)->ParaNo) == rvbdRightToLeft;
         auto resolve = [&](const std::u16string& text) {
             std::vector<UBiDiLevel> levels(text.size(), rightToLeft ? 1 : 0);
+            if (!m_bidi)
+                m_bidi.reset(ubidi_open());
             UErrorCode status = U_ZERO_ERROR;
-            UBiDi* bidi = ubidi_openSized(static_cast<int32_t>(text.size()), 0, &status);
-            if (U_SUCCESS(status) && !text.empty()) {
-                ubidi_setPara(bidi, reinterpret_cast<const UChar*>(text.data()), static_cast<int32_t>(text.size()),
-                    rightToLeft ? 1 : 0, nullptr, &status);
+            if (m_bidi && !text.empty()) {
+                ubidi_setPara(m_bidi.get(), reinterpret_cast<const UChar*>(text.data()),
+                    static_cast<int32_t>(text.size()), rightToLeft ? 1 : 0, nullptr, &status);
                 if (U_SUCCESS(status))
                     for (std::size_t k = 0; k < text.size(); ++k)
-                        levels[k] = ubidi_getLevelAt(bidi, static_cast<int32_t>(k));
+                        levels[k] = ubidi_getLevelAt(m_bidi.get(), static_cast<int32_t>(k));
             }
-            if (bidi)
-                ubidi_close(bidi);
             return levels;
         };
         const std::vector<UBiDiLevel> levels = resolve(isolated), embeddedLevels = resolve(embedded);

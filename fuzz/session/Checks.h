@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ class TRVSeqItemInfo;
 class TRVSeqList;
 class TRVStyle;
 class TZozaRizaEdit;
+struct UBiDi;
 
 namespace session {
 
@@ -75,6 +77,11 @@ private:
     TZozaRizaEdit& m_root;
     TRVStyle& m_style;
     Failure m_fail;
+    // ICU's resolver, opened once: it keeps its memory from one paragraph to the next.
+    struct CloseBiDi {
+        void operator()(UBiDi* bidi) const;
+    };
+    std::unique_ptr<UBiDi, CloseBiDi> m_bidi;
 };
 
 } // namespace session
