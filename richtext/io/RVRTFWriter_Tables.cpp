@@ -374,9 +374,14 @@ void NumberedLevelText(const TRVListLevel& level, int levelIndex, unsigned codeP
     for (char c : level.FormatString)
         if (static_cast<unsigned char>(c) > 8)
             format += c;
-    std::vector<qv::Variant> args;
-    for (int i = 0; i < 9; ++i)
-        args.emplace_back(std::string(1, char(i)));
+    // The levels' numbers as the characters 0 to 8, which LevelText turns into placeholders;
+    // made once, as every list level of every save formats with them.
+    static const std::vector<qv::Variant> args = [] {
+        std::vector<qv::Variant> numbers;
+        for (int i = 0; i < 9; ++i)
+            numbers.emplace_back(std::string(1, char(i)));
+        return numbers;
+    }();
     std::string formatted;
     try {
         formatted = qv::Format(format, std::span<const qv::Variant>(args));
