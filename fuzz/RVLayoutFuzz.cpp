@@ -6,6 +6,7 @@
 // selections, clip rectangles, scroll positions and soft page breaks drawn from the input.
 #include "platform/Exception.h"
 #include "richtext/core/RVClasses.h"
+#include "richtext/core/RVLabelItem.h"
 #include "richtext/core/RVUni.h"
 #include "tests/richtext/layout/RVLayoutTestSupport.h"
 
@@ -103,11 +104,14 @@ void CheckPieces(TCustomRVFormattedData& doc)
         }
         if (piece.StartsLine()) {
             const std::int64_t start = static_cast<std::int64_t>(piece.Top) - piece.LineTopOffset;
-            if (start < lineStart)
+            // A line placed at the end of the range stays there: the lines after it cannot go
+            // further down.
+            const bool clamped = piece.Top >= RVMaxCoord;
+            if (start < lineStart && !clamped)
                 for (int k = 0; k <= i; ++k)
                     std::fprintf(stderr, "%s o%d/%d\n", PieceText(*doc.DrawItems.GetItem(k)).c_str(),
                         doc.DrawItems.GetItem(k)->LineTopOffset, doc.DrawItems.GetItem(k)->LineBottomOffset);
-            Require(start >= lineStart, "line above the one before", i);
+            Require(start >= lineStart || clamped, "line above the one before", i);
             lineStart = start;
         }
     }
@@ -203,6 +207,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     style->SelectionStyle = (switches & 0x20) ? rvssLines : rvssItems;
     qv::FixedFontMetrics metrics;
     qv::RecordingCanvas canvas(metrics, 1000, 1000, (switches & 0x10) ? 600 : 96);
+    // Labels (note numbers and the like) measure on the same metrics as the text: there are no
+    // screen fonts here.
+    struct LabelMetrics {
+        explicit LabelMetrics(qv::FontMetrics& metrics) { TRVLabelItemInfo::ScreenMetrics = &metrics; }
+        ~LabelMetrics() { TRVLabelItemInfo::ScreenMetrics = nullptr; }
+    } labelMetrics(metrics);
     TestFormattedDoc doc(style.get(), &canvas);
     doc.Flags = rvflUseJumps | ((switches & 1) ? rvflTrim : 0) | ((switches & 0x40) ? rvflUseExternalLeading : 0)
         | ((switches & 0x10) ? rvflPrinting : 0);
