@@ -30,43 +30,44 @@ namespace session {
 
 namespace {
 
-// One line of a layout: a piece with its reading level, or a line of text (a document's height,
-// a cell's box, the number a marker or numbered item shows). Pieces are compared by their
-// numbers and written out only when the layouts differ: a session compares layouts after every
-// input, Undo and Redo, and most of the lines are pieces.
+// One line of a layout: a piece with its reading level, a document's height, a cell's box, or
+// the number a marker or numbered item shows. Lines are compared by their numbers and written
+// out only when the layouts differ: a session compares layouts after every input, Undo and
+// Redo.
 struct LayoutLine {
+    enum class Kind { Piece, Height, Cell, Number };
+    Kind What = Kind::Piece;
     std::size_t Depth = 0;
-    bool IsPiece = false;
     bool StartsLine = false;
-    int ItemNo = 0, Offs = 0, Length = 0, Left = 0, Top = 0, Width = 0, Height = 0, SpacingBelow = 0,
-        JustifySpace = 0, Level = 0;
+    // A piece's item, offset and length; a cell's row and column; an item's number.
+    int ItemNo = 0, Offs = 0, Length = 0;
+    int Left = 0, Top = 0, Width = 0, Height = 0, SpacingBelow = 0, JustifySpace = 0, Level = 0;
+    // What a marker or numbered item shows.
     std::string Text;
 
     bool operator==(const LayoutLine&) const = default;
 
     std::string Shown() const
     {
-        std::string out(Depth * 2, ' ');
-        if (!IsPiece)
-            return out + Text;
-        out += (StartsLine ? "|" : "") + std::to_string(ItemNo) + ' ' + std::to_string(Offs) + '+'
-            + std::to_string(Length) + ' ' + std::to_string(Left) + ',' + std::to_string(Top) + ' '
-            + std::to_string(Width) + 'x' + std::to_string(Height);
+        const std::string indent(Depth * 2, ' ');
+        auto n = [](int value) { return std::to_string(value); };
+        switch (What) {
+        case Kind::Height: return indent + "height " + n(Height);
+        case Kind::Cell:
+            return indent + "cell " + n(ItemNo) + "," + n(Offs) + " " + n(Left) + "," + n(Top) + " " + n(Width) + "x"
+                + n(Height);
+        case Kind::Number: return indent + "item " + n(ItemNo) + " " + Text;
+        case Kind::Piece: break;
+        }
+        std::string out = indent + (StartsLine ? "|" : "") + n(ItemNo) + ' ' + n(Offs) + '+' + n(Length) + ' ' + n(Left)
+            + ',' + n(Top) + ' ' + n(Width) + 'x' + n(Height);
         if (SpacingBelow)
-            out += " sb=" + std::to_string(SpacingBelow);
+            out += " sb=" + n(SpacingBelow);
         if (JustifySpace)
-            out += " js=" + std::to_string(JustifySpace);
-        return out + " level " + std::to_string(Level);
+            out += " js=" + n(JustifySpace);
+        return out + " level " + n(Level);
     }
 };
-
-LayoutLine TextLine(std::size_t depth, std::string text)
-{
-    LayoutLine line;
-    line.Depth = depth;
-    line.Text = std::move(text);
-    return line;
-}
 
 // The pieces of a document and its height. A cell editor's document lies inside the editor's
 // margins (the cell's padding), which the cell's own document leaves out: its pieces are given
@@ -84,7 +85,6 @@ void PieceLines(TCustomRVFormattedData& data, std::size_t depth, std::vector<Lay
         const TRVDrawLineInfo& piece = *data.DrawItems.GetItem(i);
         LayoutLine line;
         line.Depth = depth;
-        line.IsPiece = true;
         line.StartsLine = piece.StartsLine();
         line.ItemNo = piece.ItemNo;
         line.Offs = piece.Offs;
@@ -98,7 +98,11 @@ void PieceLines(TCustomRVFormattedData& data, std::size_t depth, std::vector<Lay
         line.Level = piece.BiDiLevel;
         out.push_back(std::move(line));
     }
-    out.push_back(TextLine(depth, "height " + std::to_string(data.DocumentHeight - dh)));
+    LayoutLine height;
+    height.What = LayoutLine::Kind::Height;
+    height.Depth = depth;
+    height.Height = data.DocumentHeight - dh;
+    out.push_back(std::move(height));
 }
 
 // The pieces of an edited document and of its fresh copy, down their tables' cells (an
@@ -120,8 +124,14 @@ void Layouts(TCustomRVFormattedData& edited, TCustomRVFormattedData& fresh, std:
         };
         const std::string mine = number(edited.GetItem(i)), theirs = number(fresh.GetItem(i));
         if (!mine.empty() || !theirs.empty()) {
-            a.push_back(TextLine(depth, "item " + std::to_string(i) + " " + mine));
-            b.push_back(TextLine(depth, "item " + std::to_string(i) + " " + theirs));
+            LayoutLine line;
+            line.What = LayoutLine::Kind::Number;
+            line.Depth = depth;
+            line.ItemNo = i;
+            line.Text = mine;
+            a.push_back(line);
+            line.Text = theirs;
+            b.push_back(std::move(line));
         }
         auto* table = dynamic_cast<TRVTableItemInfo*>(edited.GetItem(i));
         auto* copy = dynamic_cast<TRVTableItemInfo*>(fresh.GetItem(i));
@@ -133,12 +143,20 @@ void Layouts(TCustomRVFormattedData& edited, TCustomRVFormattedData& fresh, std:
                 TRVTableCellData* other = copy->GetCell(r, c);
                 if (!cell || !other)
                     continue;
-                const std::string name = "cell " + std::to_string(r) + "," + std::to_string(c);
-                a.push_back(TextLine(depth, name + " " + std::to_string(cell->Left) + "," + std::to_string(cell->BoxTop())
-                    + " " + std::to_string(cell->Width) + "x" + std::to_string(cell->BoxHeight())));
-                b.push_back(TextLine(depth, name + " " + std::to_string(other->Left) + ","
-                    + std::to_string(other->BoxTop()) + " " + std::to_string(other->Width) + "x"
-                    + std::to_string(other->BoxHeight())));
+                auto box = [&](TRVTableCellData& of) {
+                    LayoutLine line;
+                    line.What = LayoutLine::Kind::Cell;
+                    line.Depth = depth;
+                    line.ItemNo = r;
+                    line.Offs = c;
+                    line.Left = of.Left;
+                    line.Top = of.BoxTop();
+                    line.Width = of.Width;
+                    line.Height = of.BoxHeight();
+                    return line;
+                };
+                a.push_back(box(*cell));
+                b.push_back(box(*other));
                 auto* shown = dynamic_cast<TCustomRVFormattedData*>(cell->GetRVData());
                 if (shown)
                     Layouts(*shown, *other, a, b, depth + 1);
