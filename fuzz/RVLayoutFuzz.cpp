@@ -6,8 +6,8 @@
 // selections, clip rectangles, scroll positions and soft page breaks drawn from the input.
 #include "platform/Exception.h"
 #include "richtext/core/RVClasses.h"
-#include "richtext/core/RVLabelItem.h"
 #include "richtext/core/RVUni.h"
+#include "tests/richtext/core/RVDocTestSupport.h"
 #include "tests/richtext/layout/RVLayoutTestSupport.h"
 
 #include <cstddef>
@@ -207,12 +207,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     style->SelectionStyle = (switches & 0x20) ? rvssLines : rvssItems;
     qv::FixedFontMetrics metrics;
     qv::RecordingCanvas canvas(metrics, 1000, 1000, (switches & 0x10) ? 600 : 96);
-    // Labels (note numbers and the like) measure on the same metrics as the text: there are no
+    // Labels (note numbers and the like) measure on fixed metrics as the text does: there are no
     // screen fonts here.
-    struct LabelMetrics {
-        explicit LabelMetrics(qv::FontMetrics& metrics) { TRVLabelItemInfo::ScreenMetrics = &metrics; }
-        ~LabelMetrics() { TRVLabelItemInfo::ScreenMetrics = nullptr; }
-    } labelMetrics(metrics);
+    const FixedLabelMetrics labelMetrics;
     TestFormattedDoc doc(style.get(), &canvas);
     doc.Flags = rvflUseJumps | ((switches & 1) ? rvflTrim : 0) | ((switches & 0x40) ? rvflUseExternalLeading : 0)
         | ((switches & 0x10) ? rvflPrinting : 0);
