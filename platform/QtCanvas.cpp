@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace qv {
 
@@ -427,12 +428,12 @@ void LinePixels(TPoint a, TPoint b, const TRect& box, Visit visit)
 // Sets the pixels, given in the order of a line walk: each run of neighbours along a row or a
 // column as one rectangle, so that a printer or a PDF file gets one mark for a line rather than
 // one for every device pixel; lone pixels as points.
-void DrawPixels(QPainter& painter, const QPolygon& pixels, const QColor& color)
+void DrawPixels(QPainter& painter, const std::vector<QPoint>& pixels, const QColor& color)
 {
     QPolygon single;
-    const qsizetype count = pixels.size();
-    for (qsizetype first = 0; first < count;) {
-        qsizetype last = first;
+    const std::size_t count = pixels.size();
+    for (std::size_t first = 0; first < count;) {
+        std::size_t last = first;
         if (first + 1 < count) {
             const QPoint step = pixels[first + 1] - pixels[first];
             if (step.manhattanLength() == 1)
@@ -564,15 +565,26 @@ void QtCanvas::DrawPixelLines(const TPoint* points, int count)
         }
     }
     box = TRect{box.Left - 1, box.Top - 1, box.Right + 1, box.Bottom + 1};
-    QPolygon on;
-    QPolygon off;
+    // The pixels are collected into room made for all of them: a dotted grid line of a table is
+    // hundreds of pixels, and a page of cells is drawn with thousands of such lines.
+    std::size_t pixels = 0;
+    for (int i = 0; i + 1 < count; ++i) {
+        const LineWalk walk = WalkLine(points[i], points[i + 1], box);
+        if (!walk.Empty())
+            pixels += static_cast<std::size_t>(walk.last - walk.first + 1);
+    }
+    std::vector<QPoint> on;
+    std::vector<QPoint> off;
+    on.reserve(pixels);
+    if (!drawnAt.empty())
+        off.reserve(pixels);
     long long start = 0;
     for (int i = 0; i + 1 < count; ++i) {
         LinePixels(points[i], points[i + 1], box, [&](const QPoint& p, long long index) {
             if (drawnAt.empty() || drawnAt[size_t((start + index) % static_cast<long long>(drawnAt.size()))])
-                on << p;
+                on.push_back(p);
             else
-                off << p;
+                off.push_back(p);
         });
         start += std::max(std::llabs(static_cast<long long>(points[i + 1].X) - points[i].X),
             std::llabs(static_cast<long long>(points[i + 1].Y) - points[i].Y));
@@ -581,7 +593,7 @@ void QtCanvas::DrawPixelLines(const TPoint* points, int count)
     if (ApplyPenMode(*painter, m_pen.Mode, color)) {
         painter->setRenderHint(QPainter::Antialiasing, false);
         DrawPixels(*painter, on, color);
-        if (!off.isEmpty() && GetBkMode() == OPAQUE)
+        if (!off.empty() && GetBkMode() == OPAQUE)
             DrawPixels(*painter, off, m_pen.Mode == pmBlack || m_pen.Mode == pmWhite ? color : ToQColor(GetBkColor()));
     }
     painter->restore();
