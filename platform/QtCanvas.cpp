@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace qv {
@@ -474,33 +475,51 @@ std::vector<int> PixelPattern(TPenStyle style)
 
 }
 
-// Solid one-pixel lines written straight into the image's scan lines: one pointer step per
-// pixel, each line clipped to the image once.
-static void DrawSolidLinesOnImage(QImage& image, TPoint offset, const TPoint* points, int count, QRgb color)
+// One-pixel lines written straight into the image's scan lines within `box` (logical pixels):
+// one pointer step per pixel, each line clipped once. The pattern (empty for a solid line) runs
+// on along the whole polyline; its gaps take `gap` when given, after all the pen's pixels as the
+// painter's lines set them.
+static void DrawLinesOnImage(QImage& image, TPoint offset, const TRect& box, const TPoint* points, int count,
+    const std::vector<bool>& pattern, QRgb color, std::optional<QRgb> gap)
 {
-    const TRect box{-offset.X, -offset.Y, image.width() - offset.X, image.height() - offset.Y};
     const qsizetype stride = image.bytesPerLine() / qsizetype(sizeof(QRgb));
     QRgb* const origin = reinterpret_cast<QRgb*>(image.bits());
-    for (int i = 0; i + 1 < count; ++i) {
-        LineWalk walk = WalkLine(points[i], points[i + 1], box);
-        if (walk.Empty())
-            continue;
-        QRgb* pixel = origin + (qsizetype(walk.Y()) + offset.Y) * stride + walk.X() + offset.X;
-        const qsizetype alongStep = walk.xMajor ? walk.alongStep : walk.alongStep * stride;
-        const qsizetype acrossStep = walk.xMajor ? walk.acrossStep * stride : walk.acrossStep;
-        for (long long left = walk.last - walk.first;; --left) {
-            *pixel = color;
-            if (left == 0)
-                break;
-            pixel += alongStep + walk.Advance() * acrossStep;
+    const long long period = static_cast<long long>(pattern.size());
+    for (const bool pen : {true, false}) {
+        if (!pen && !gap)
+            break;
+        const QRgb value = pen ? color : *gap;
+        long long start = 0;
+        for (int i = 0; i + 1 < count; ++i) {
+            LineWalk walk = WalkLine(points[i], points[i + 1], box);
+            const long long steps = std::max(std::llabs(static_cast<long long>(points[i + 1].X) - points[i].X),
+                std::llabs(static_cast<long long>(points[i + 1].Y) - points[i].Y));
+            if (!walk.Empty()) {
+                QRgb* pixel = origin + (qsizetype(walk.Y()) + offset.Y) * stride + walk.X() + offset.X;
+                const qsizetype alongStep = walk.xMajor ? walk.alongStep : walk.alongStep * stride;
+                const qsizetype acrossStep = walk.xMajor ? walk.acrossStep * stride : walk.acrossStep;
+                long long phase = period > 0 ? (start + walk.first) % period : 0;
+                for (long long left = walk.last - walk.first;; --left) {
+                    if (period == 0 || pattern[static_cast<std::size_t>(phase)] == pen)
+                        *pixel = value;
+                    if (left == 0)
+                        break;
+                    if (period > 0 && ++phase == period)
+                        phase = 0;
+                    pixel += alongStep + walk.Advance() * acrossStep;
+                }
+            }
+            start += steps;
         }
     }
 }
 
-QImage* QtCanvas::DirectImage(TPoint& offset)
+QImage* QtCanvas::DirectImage(TPoint& offset) { return m_clip ? nullptr : OwnImage(offset); }
+
+QImage* QtCanvas::OwnImage(TPoint& offset)
 {
     QImage* image = m_impl->Image;
-    if (!image || image->isNull() || m_clip || m_impl->BaseClipping || !m_impl->BaseTransform.isIdentity())
+    if (!image || image->isNull() || m_impl->BaseClipping || !m_impl->BaseTransform.isIdentity())
         return nullptr;
     switch (image->format()) {
     case QImage::Format_RGB32:
@@ -522,12 +541,34 @@ QImage* QtCanvas::DirectImage(TPoint& offset)
 void QtCanvas::DrawPixelLines(const TPoint* points, int count)
 {
     TPenStyle style = EffectivePenStyle();
-    if (count >= 2 && style == psSolid && m_pen.Width <= 1 && m_pen.Mode == pmCopy) {
-        TPoint offset;
-        if (QImage* image = DirectImage(offset)) {
-            DrawSolidLinesOnImage(*image, offset, points, count, ToQRgb(m_pen.Color));
-            return;
+    // The pattern of a styled pen, one entry a pixel: whether the pen sets it.
+    std::vector<bool> drawnAt;
+    if (style != psClear) {
+        const std::vector<int> pattern = PixelPattern(style);
+        for (size_t run = 0; run < pattern.size(); ++run)
+            drawnAt.insert(drawnAt.end(), size_t(pattern[run]), run % 2 == 0);
+    }
+    // On an image of the canvas's own pixels, within the image and a clip region of one
+    // rectangle (a part of a view painted again), the pixels are set straight.
+    TPoint offset;
+    QImage* image = count >= 2 && style != psClear && m_pen.Width <= 1 && m_pen.Mode == pmCopy
+            && (!m_clip || m_clip->Rects().size() == 1)
+        ? OwnImage(offset)
+        : nullptr;
+    if (image) {
+        TRect box {-offset.X, -offset.Y, image->width() - offset.X, image->height() - offset.Y};
+        if (m_clip) {
+            const TRect& clip = m_clip->Rects().front();
+            box = IntersectRect(box, TRect {clip.Left - offset.X, clip.Top - offset.Y, clip.Right - offset.X,
+                                         clip.Bottom - offset.Y});
         }
+        if (!box.IsEmpty()) {
+            const std::optional<QRgb> gap = !drawnAt.empty() && GetBkMode() == OPAQUE
+                ? std::optional<QRgb>(ToQRgb(GetBkColor()))
+                : std::nullopt;
+            DrawLinesOnImage(*image, offset, box, points, count, drawnAt, ToQRgb(m_pen.Color), gap);
+        }
+        return;
     }
     QPainter* painter = Painter();
     if (!painter || count < 2 || style == psClear)
@@ -548,10 +589,6 @@ void QtCanvas::DrawPixelLines(const TPoint* points, int count)
     }
     // The pattern runs on along the polyline: a pixel's place in it is its index counted from
     // the first point.
-    std::vector<int> pattern = PixelPattern(style);
-    std::vector<bool> drawnAt;
-    for (size_t run = 0; run < pattern.size(); ++run)
-        drawnAt.insert(drawnAt.end(), size_t(pattern[run]), run % 2 == 0);
     TRect box = GetClipBox();
     if (!m_impl->BaseTransform.isIdentity() && DeviceSize().cx > 0) {
         // A borrowed painter may already be moved or scaled: what shows is the device seen

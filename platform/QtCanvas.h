@@ -77,6 +77,8 @@ protected:
 
 private:
     void DrawPixelLines(const TPoint* points, int count);
+    // DirectImage's image whatever the clip region: the caller keeps within it.
+    QImage* OwnImage(TPoint& offset);
 
     struct Impl;
     std::unique_ptr<Impl> m_impl;

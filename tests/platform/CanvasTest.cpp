@@ -119,50 +119,73 @@ TEST_F(ImageCanvas, LinesFarOutsideTheSurfaceDrawOnlyWhatShows)
     EXPECT_EQ(At(24, 60), clBlack);
 }
 
-// Solid one-pixel lines on an image are written straight into its pixels; a clip region that
-// covers the whole image sends the same lines through the painter, pixel for pixel the same.
+// One-pixel lines on a 32-bit image are written straight into its pixels, within a clip region
+// of one rectangle too; on an image of another format the same lines go through the painter,
+// pixel for pixel the same: solid and styled, with their gaps left or filled, clipped or not.
 TEST(DirectImageLines, SetTheSamePixelsAsThePainter)
 {
     std::mt19937 random(7);
     std::uniform_int_distribution<int> coordinate(-150, 270);
-    for (TPoint origin : {TPoint{0, 0}, TPoint{7, -5}}) {
-        SCOPED_TRACE(testing::Message() << "origin " << origin.X << "," << origin.Y);
-        QImage direct(120, 120, QImage::Format_RGB32), painted(120, 120, QImage::Format_RGB32);
+    struct Case {
+        TPoint Origin;
+        TPenStyle Style;
+        bool OpaqueGaps;
+        bool Clipped;
+    };
+    const Case cases[] = {
+        {{0, 0}, psSolid, false, false},
+        {{7, -5}, psSolid, false, false},
+        {{0, 0}, psDash, false, false},
+        {{7, -5}, psDot, true, false},
+        {{0, 0}, psSolid, false, true},
+        {{3, 4}, psDashDotDot, true, true},
+        {{-6, 2}, psDashDot, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "origin " << c.Origin.X << "," << c.Origin.Y << " style " << int(c.Style)
+                                        << (c.OpaqueGaps ? " opaque" : "") << (c.Clipped ? " clipped" : ""));
+        QImage direct(120, 120, QImage::Format_RGB32), painted(120, 120, QImage::Format_RGB888);
         direct.fill(Qt::white);
         painted.fill(Qt::white);
         QtCanvas first(direct), second(painted);
-        TRegion everything(TRect{0, 0, 120, 120});
-        second.SelectClipRgn(&everything);
+        TRegion part(TRect {10, 20, 90, 100});
         TPoint offset;
         EXPECT_NE(first.DirectImage(offset), nullptr);
         EXPECT_EQ(second.DirectImage(offset), nullptr);
         for (QtCanvas* canvas : {&first, &second}) {
-            canvas->SetViewportOrgEx(origin.X, origin.Y);
+            if (c.Clipped)
+                canvas->SelectClipRgn(&part);
+            canvas->SetViewportOrgEx(c.Origin.X, c.Origin.Y);
             canvas->Pen().Color = clNavy;
+            canvas->Pen().Style = c.Style;
+            canvas->SetBkMode(c.OpaqueGaps ? OPAQUE : TRANSPARENT);
+            canvas->SetBkColor(clYellow);
         }
         for (int line = 0; line < 300; ++line) {
             std::vector<TPoint> points;
             for (int i = 0; i < 6; ++i)
-                points.push_back(TPoint{coordinate(random) / (i % 3 + 1), coordinate(random) / (i % 2 + 1)});
-            first.Polyline(points);
-            second.Polyline(points);
-            first.MoveTo(points[0].X, points[0].Y);
-            first.LineTo(points[1].X, points[1].Y);
-            second.MoveTo(points[0].X, points[0].Y);
-            second.LineTo(points[1].X, points[1].Y);
+                points.push_back(TPoint {coordinate(random) / (i % 3 + 1), coordinate(random) / (i % 2 + 1)});
+            for (QtCanvas* canvas : {&first, &second}) {
+                canvas->Polyline(points);
+                canvas->MoveTo(points[0].X, points[0].Y);
+                canvas->LineTo(points[1].X, points[1].Y);
+            }
         }
         first.EndPaint();
         second.EndPaint();
-        int differing = 0, drawn = 0;
-        for (int y = 0; y < 120; ++y) {
+        int differing = 0, drawn = 0, outside = 0;
+        for (int y = 0; y < 120; ++y)
             for (int x = 0; x < 120; ++x) {
-                differing += direct.pixel(x, y) != painted.pixel(x, y);
-                if (direct.pixel(x, y) != painted.pixel(x, y)) printf("DIFF %d,%d %x %x\n", x, y, direct.pixel(x, y), painted.pixel(x, y));
-                drawn += direct.pixel(x, y) != qRgb(255, 255, 255);
+                const QRgb pixel = direct.pixel(x, y);
+                if (pixel != painted.pixel(x, y) && differing++ == 0)
+                    ADD_FAILURE() << "first difference at " << x << "," << y;
+                const bool set = pixel != qRgb(255, 255, 255);
+                drawn += set;
+                outside += set && c.Clipped && !(x >= 10 && x < 90 && y >= 20 && y < 100);
             }
-        }
         EXPECT_EQ(differing, 0);
-        EXPECT_GT(drawn, 2000);
+        EXPECT_EQ(outside, 0);
+        EXPECT_GT(drawn, 1500);
     }
 }
 
