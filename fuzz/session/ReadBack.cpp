@@ -298,7 +298,10 @@ void ReadBack::CheckTextFile(const std::string& path, const std::string& bytes, 
     const std::string folder = path.substr(0, path.find_last_of('/') + 1);
     if (!copy.RVData().SaveTextToStream(folder, again, 80, false, false, unicode, unicode))
         Fail("the text read back from " + path + " cannot be saved");
-    const std::string written(again.Bytes());
+    // A document without text saves no byte order mark, and a file of the mark alone (the text
+    // of a document of pictures, say) reads back as such a document: it holds the same text.
+    static const std::string byteOrderMark("\xFF\xFE", 2);
+    const std::string written = unicode && again.Bytes().empty() ? byteOrderMark : std::string(again.Bytes());
     // UTF-16 text makes no empty paragraph of the empty line after a last line end, as 8-bit text
     // does: a document that ends with an empty paragraph reads back without it.
     static const std::string lineEnd("\r\0\n\0", 4);
