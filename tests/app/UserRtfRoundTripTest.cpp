@@ -1044,3 +1044,79 @@ TEST_F(UserRtfRoundTrip, TextAfterAHorizontalLineKeepsAParagraphOfItsOwn)
     const std::string written = SaveAndOpen("line-then-text.rtf");
     EXPECT_EQ(Outline(), edited) << written;
 }
+
+namespace {
+
+// The tables of a document in order, each as the left indent of its paragraph and where it is
+// drawn from the left.
+std::vector<std::vector<int>> TablePlaces(TZozaRizaEdit& editor)
+{
+    std::vector<std::vector<int>> places;
+    TCustomRVData& data = editor.EditData();
+    for (int i = 0; i < data.GetItemCount(); ++i)
+        if (auto* table = dynamic_cast<TRVTableItemInfo*>(data.GetItem(i))) {
+            int left = 0, top = 0;
+            editor.GetItemCoords(i, left, top);
+            places.push_back({editor.GetStyle()->ParaStyles()[table->ParaNo].LeftIndent, left});
+        }
+    return places;
+}
+
+} // namespace
+
+// A table indented 16 px whose first cell holds text and a note, copied and pasted at the end of
+// the document right after it, keeps its indent, alignment, spacing and border through RTF: the
+// paragraphs of a note, whatever their formatting, are not the formatting of the table that holds
+// it. The same without a note, with a footnote and an endnote, and with a note whose paragraph is
+// right-aligned, spaced and bordered.
+TEST_F(UserRtfRoundTrip, ATableHoldingANoteKeepsItsIndent)
+{
+    OpenPublication();
+    const std::string head = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}";
+    const struct {
+        const char* name;
+        std::string note; // RTF pasted after "text" in the first cell; empty for none
+    } cases[] = {
+        {"indented-table.rtf", ""},
+        {"indented-table-footnote.rtf", head + "{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} the note}}"},
+        {"indented-table-endnote.rtf", head + "{\\super\\chftn}{\\footnote\\ftnalt\\pard\\plain{\\super\\chftn} the note}}"},
+        {"indented-table-formatted-note.rtf",
+            head + "{\\super\\chftn}{\\footnote\\pard\\plain\\qr\\sb240\\sa240\\brdrt\\brdrs\\brdrw15\\brdrb\\brdrs"
+                   "\\brdrw15{\\super\\chftn} the note\\par\\pard\\plain\\qc\\fi200 second}}"},
+    };
+    for (const auto& recipe : cases) {
+        SCOPED_TRACE(recipe.name);
+        StartAnew();
+        WhenModal([](QWidget& dialog) {
+            auto& paragraph = dynamic_cast<TfrmRVPara&>(dialog);
+            Click(paragraph.seLeftIndent);
+            Press(Qt::Key_A, Qt::ControlModifier);
+            Type("16");
+            Click(paragraph.GetOKButton());
+        });
+        Choose(Frame().rvActionParagraph1);
+        InsertTable(1, 2);
+        ASSERT_NE(Editor().InplaceEditEditor(), nullptr);
+        Type("text");
+        if (!recipe.note.empty()) {
+            CopyRtf(recipe.note);
+            Press(Qt::Key_V, Qt::ControlModifier);
+        }
+        // The table copied and pasted at the end, right after it.
+        Click(PublicationViewport(), QPoint(20, PublicationViewport()->height() - 10));
+        ASSERT_EQ(Editor().InplaceEditEditor(), nullptr);
+        SelectAll();
+        Press(Qt::Key_C, Qt::ControlModifier);
+        Press(Qt::Key_End, Qt::ControlModifier);
+        Press(Qt::Key_V, Qt::ControlModifier);
+        const std::vector<std::vector<int>> places = TablePlaces(Editor());
+        ASSERT_EQ(places.size(), 2u);
+        for (const std::vector<int>& place : places)
+            ASSERT_EQ(place[0], 16);
+        const std::vector<std::string> before = Outline();
+        const std::string written = SaveAndOpen(recipe.name);
+        EXPECT_NE(written.find("\\trleft240"), std::string::npos) << written;
+        EXPECT_EQ(TablePlaces(Editor()), places) << written;
+        EXPECT_EQ(Outline(), before) << written;
+    }
+}
