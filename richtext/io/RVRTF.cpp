@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -222,6 +223,7 @@ void TRVRTFReader::ResetReader()
     m_forceFlush = false;
     m_cellEndsParagraph = false;
     m_tableParagraphs.clear();
+    m_tableParagraphsOutsideNote.clear();
     m_pushedBack = false;
     m_picture.reset();
     m_object.reset();
@@ -593,6 +595,7 @@ int TRVRTFReader::PopState()
     --m_depth;
     if (noteEnded) {
         m_tableLevel = m_state.ParaProps.InTable ? m_state.ParaProps.NestingLevel : 0;
+        m_tableParagraphs = std::exchange(m_tableParagraphsOutsideNote, {});
         if (OnNote) {
             try {
                 OnNote(*this, rtf_ne_End, m_position);
