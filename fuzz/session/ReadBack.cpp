@@ -204,12 +204,6 @@ void ReadBack::SameParagraphs(
     std::vector<std::string> wrote, readBack;
     CollectParagraphs(written.RVData(), writtenStyle, wrote, "", 0);
     CollectParagraphs(read.RVData(), readStyle, readBack, "", 0);
-    // RTF has no document that ends with a table: the paragraph that the reader puts after it
-    // is no change.
-    TCustomRVData& data = written.RVData();
-    if (data.GetItemCount() > 0 && dynamic_cast<TRVTableItemInfo*>(data.GetItem(data.GetItemCount() - 1))
-        && readBack.size() == wrote.size() + 1 && readBack.back().rfind("\"\" ", 0) == 0)
-        readBack.pop_back();
     if (readBack == wrote)
         return;
     for (std::size_t k = 0; k < std::max(wrote.size(), readBack.size()); ++k) {

@@ -602,6 +602,9 @@ int TRVRTFReader::PopState()
             } catch (const std::exception&) {
                 return rtf_ec_Aborted;
             }
+            // What follows the note goes on in the paragraph of its reference, also after a note
+            // whose text ended with a table or a paragraph end.
+            m_position = rtf_ts_ContinuePara;
         }
     }
     if (pnEnded && m_marker) {
