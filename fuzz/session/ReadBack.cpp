@@ -14,6 +14,7 @@
 #include "richtext/core/RVUni.h"
 #include "richtext/edit/RVEdit.h"
 #include "richtext/io/RVRTFProps.h"
+#include "richtext/layout/PtblRV.h"
 #include "richtext/table/RVTable.h"
 #include "richtext/ui/ZozaRizaActions.h"
 #include "richtext/ui/ZozaRizaActions_Print.h"
@@ -26,6 +27,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -185,10 +187,15 @@ void PrintablePieces(TCustomRVData& data, TRVStyle& style, const std::string& wh
 
 // A header's or footer's pieces, one a page, as printing expands its codes (the date and the time
 // as they are now, which may have changed since: their characters are known only in number).
-void HeaderOrFooterPieces(const THFInfo& info, const char* name, int pages, std::vector<PrintedPiece>& out)
+// The line stands in the margin above or below the text; in a margin of less than about twice its
+// height it may lie off the sheet.
+void HeaderOrFooterPieces(const THFInfo& info, const char* name, int pages, double marginPoints,
+    std::vector<PrintedPiece>& out)
 {
     if (info.Text.isEmpty())
         return;
+    const double height = std::abs(info.Font.Height) * 72.0 / std::max(1, info.Font.PixelsPerInch);
+    const bool room = marginPoints >= 2 * height + 72.0 / 20;
     for (int page = 1; page <= pages; ++page) {
         if (page == 1 && !info.PrintOnFirstPage)
             continue;
@@ -196,7 +203,7 @@ void HeaderOrFooterPieces(const THFInfo& info, const char* name, int pages, std:
         const QStringList parts = info.Text.split(QRegularExpression("(?=&[dt])|(?<=&[dt])"));
         for (const QString& part : parts)
             piece.Add(ExpandHeaderFooterCodes(part, page, pages),
-                part == "&d" || part == "&t" ? Shows::Unknown : Shows::Always);
+                part == "&d" || part == "&t" ? Shows::Unknown : room ? Shows::Always : Shows::MayLack);
         out.push_back(std::move(piece));
     }
 }
@@ -380,8 +387,11 @@ void ReadBack::CheckPdfFile(const std::string& path, TZozaRizaEdit& document, bo
     pieces.insert(pieces.end(), notes.begin(), notes.end());
     // pdftotext ends each page with a form feed.
     const int pages = static_cast<int>(printed.count(QChar('\f')));
-    HeaderOrFooterPieces(GetHeaderInfo(), "the header", pages, pieces);
-    HeaderOrFooterPieces(GetFooterInfo(), "the footer", pages, pieces);
+    const double pointsPerMillimetre = 72 / 25.4;
+    HeaderOrFooterPieces(GetHeaderInfo(), "the header", pages,
+        Print ? Print->GetTopMarginMM() * pointsPerMillimetre : 1000, pieces);
+    HeaderOrFooterPieces(GetFooterInfo(), "the footer", pages,
+        Print ? Print->GetBottomMarginMM() * pointsPerMillimetre : 1000, pieces);
     const std::string wrong = ComparePrinted(pieces, printed, SomeFaceDraws);
     if (wrong.empty())
         return;
