@@ -184,10 +184,22 @@ std::string ComparePage(const QString& printed)
 TEST(EditSessionPrintedText, APageReadsInItsOrderAcrossWordsLinesAndPieces)
 {
     EXPECT_EQ(ComparePage(QString::fromUtf8(PagePrinted)), "");
-    // The blocks in another order, as pdftotext may put them: the notes before the text.
-    QString notesFirst = QString::fromUtf8(PagePrinted);
-    notesFirst.remove("1 A note.\n2 Another.\n\n").replace("Prague", "1 A note.\n2 Another.\n\nPrague");
-    EXPECT_EQ(ComparePage(notesFirst), "");
+    // Other orders pdftotext may read in: the notes' block before the text; the lines of the
+    // narrow cells in turn, one cell's line between two of the other's; the raised number after
+    // the line it stands in.
+    const std::pair<const char*, const char*> readings[] = {
+        {"Prague Brno\n\n1\n", "1 A note.\n2 Another.\n\nPrague Brno\n\n1\n"},
+        {"Prague Brno", "Pra\nBrno\ngue"},
+        {"1\nThe rain in Spain stays mainly in\n", "The rain in Spain stays mainly in\n1\n"},
+    };
+    for (const auto& [from, to] : readings) {
+        SCOPED_TRACE(to);
+        QString printed = QString::fromUtf8(PagePrinted);
+        if (std::string(to).rfind("1 A note.", 0) == 0)
+            printed.remove("1 A note.\n2 Another.\n\n");
+        ASSERT_TRUE(printed.contains(QString::fromUtf8(from)));
+        EXPECT_EQ(ComparePage(printed.replace(QString::fromUtf8(from), QString::fromUtf8(to))), "");
+    }
 }
 
 // What a reading word by word lets pass: words, lines and the footnote's number out of their
@@ -239,6 +251,13 @@ TEST(EditSessionPrintedText, TextInAnOrderOfTheDrawingsReadsInThatOrder)
     EXPECT_EQ(compare(capitals, "Strasse KŮŇ\n\f"), "");
     EXPECT_EQ(compare(capitals, "Strasse kůň\n\f"), "");
     EXPECT_NE(compare(capitals, "STRASSE KŮŇ\n\f"), "");
+    // A letter in its case is not taken for one in capitals: "Xy" of a line that does not wrap
+    // (it may lack) and "Xy" in capitals.
+    PrintedPiece noWrap("paragraph 1");
+    noWrap.Add("Xy", Shows::MayLack);
+    PrintedPiece inCapitals("paragraph 2");
+    inCapitals.Add("Xy", Shows::Always, true);
+    EXPECT_EQ(session::ComparePrinted({noWrap, inCapitals}, "Xy\nXY\n\f", [](char32_t) { return true; }), "");
 
     // "ťoučký", a note's number "ii" and "word", each item in the line's order of levels.
     PrintedPiece visual("paragraph 1");
@@ -256,10 +275,10 @@ TEST(EditSessionPrintedText, TextInAnOrderOfTheDrawingsReadsInThatOrder)
     EXPECT_NE(compare(styled, "cd ,ba\n\f"), "");
 
     PrintedPiece overridden("paragraph 1");
-    overridden.Add(QString::fromUtf8("abc\u202Edef"), Shows::Always);
+    overridden.Add(QString::fromUtf8("xyzabc\u202Edef"), Shows::Always);
     overridden.Add("gh", Shows::Always);
-    EXPECT_EQ(compare(overridden, "abchgfed\n\f"), "");
-    EXPECT_NE(compare(overridden, "bachgfed\n\f"), "");
+    EXPECT_EQ(compare(overridden, "xyzabchgfed\n\f"), "");
+    EXPECT_NE(compare(overridden, "xyzbachgfed\n\f"), "");
 }
 
 // Two lines of paragraphs in visual order as the sessions printed them, read as the layout puts

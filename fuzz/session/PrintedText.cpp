@@ -125,6 +125,7 @@ public:
     explicit Reading(const Flat& flat, int direction = 0)
         : m_flat(flat)
         , m_direction(direction)
+        , m_left(flat.Chars.size() + 1, 0)
         , m_seen(flat.Chars.size() + 1, 0)
     {
     }
@@ -160,12 +161,14 @@ public:
         for (const int p : m_reach)
             if (p < n && m_flat.Matches(static_cast<std::size_t>(p), c))
                 Add(m_next, p + 1);
-        // Elsewhere: at a part, or anywhere where reading may start anew. A character that shows
-        // as some character is read there only for a character that the document has nowhere:
-        // else every character could be read again and again at one at a part.
+        const std::size_t following = m_next.size();
+        // Elsewhere: at a part, where reading left off before, or anywhere where reading may
+        // start anew. A character that shows as some character is read there only for a
+        // character that the document has nowhere: else every character could be read again and
+        // again at one at a part.
         auto elsewhere = [&](const std::vector<int>& places) {
             for (const int p : places)
-                if ((m_anywhere || m_flat.AfterPart[static_cast<std::size_t>(p)])
+                if ((m_anywhere || m_flat.AfterPart[static_cast<std::size_t>(p)] || m_left[static_cast<std::size_t>(p)])
                     && m_flat.Matches(static_cast<std::size_t>(p), c))
                     Add(m_next, p + 1);
         };
@@ -182,6 +185,12 @@ public:
             elsewhere(m_flat.Wild);
         if (m_next.empty())
             return false;
+        // Reading went on elsewhere only: where it was may be taken up again later (pdftotext
+        // reads the lines of cells side by side, or a raised number apart, between a line's
+        // parts).
+        if (following == 0)
+            for (const int p : m_reach)
+                LeftAt(p);
         m_now.swap(m_next);
         // pdftotext joins the next line to one that ends with a hyphen-minus.
         m_anywhere = c == U'-';
@@ -189,6 +198,17 @@ public:
     }
 
 private:
+    // Reading left the place p: it may come back there, and past what may not show after it.
+    void LeftAt(int p)
+    {
+        const int n = static_cast<int>(m_flat.Chars.size());
+        for (; p <= n && !m_left[static_cast<std::size_t>(p)]; ++p) {
+            m_left[static_cast<std::size_t>(p)] = 1;
+            if (p == n || m_flat.How[static_cast<std::size_t>(p)] == Shows::Always)
+                break;
+        }
+    }
+
     void Add(std::vector<int>& set, int p)
     {
         if (m_seen[static_cast<std::size_t>(p)] != m_generation) {
@@ -201,6 +221,8 @@ private:
     const int m_direction;
     std::vector<int> m_now, m_reach, m_next;
     bool m_anywhere = true;
+    // The places reading left off at and may come back to.
+    std::vector<char> m_left;
     std::vector<int> m_seen;
     int m_generation = 0;
 };
@@ -272,40 +294,37 @@ void PrintedPiece::Part()
 
 void PrintedPiece::Add(const QString& text, Shows how, bool capitals)
 {
-    const qsizetype control = [&] {
-        for (qsizetype k = 0; k < text.size(); ++k)
-            if (IsDirectionControl(text[k].unicode()))
-                return k;
-        return qsizetype(-1);
-    }();
-    if (control >= 0 && !Overridden) {
-        Add(text.left(control), how, capitals);
-        const QString rest = text.mid(control);
-        Overridden = rest.contains(QChar(0x202D)) || rest.contains(QChar(0x202E));
-        if (Overridden)
-            Add(rest, how, capitals);
-        else
-            AddInRuns(rest, how, capitals);
-        return;
-    }
-    // An override draws the letters after it in the order it says, each alone, to the end of the
-    // paragraph: the layout reads the paragraph's items as one text.
     if (Overridden) {
-        for (const char32_t c : ReadableCharacters(text)) {
-            Part();
-            Overridden = false;
-            Add(QString::fromUcs4(&c, 1), how, capitals);
-            Overridden = true;
-        }
-        Part();
+        AddCharacters(ReadableCharacters(text), how, capitals, Order::EachAlone);
         return;
     }
-    std::u32string chars = ReadableCharacters(text);
+    qsizetype control = 0;
+    while (control < text.size() && !IsDirectionControl(text[control].unicode()))
+        ++control;
+    AddCharacters(ReadableCharacters(text.left(control)), how, capitals, Order::Together);
+    if (control == text.size())
+        return;
+    const QString rest = text.mid(control);
+    Overridden = rest.contains(QChar(0x202D)) || rest.contains(QChar(0x202E));
+    AddCharacters(ReadableCharacters(rest), how, capitals, Overridden ? Order::EachAlone : Order::InRuns);
+}
+
+void PrintedPiece::AddInRuns(const QString& text, Shows how, bool capitals)
+{
+    AddCharacters(ReadableCharacters(text), how, capitals, Overridden ? Order::EachAlone : Order::InRuns);
+}
+
+void PrintedPiece::AddCharacters(std::u32string chars, Shows how, bool capitals, Order order)
+{
+    if (chars.empty())
+        return;
+    AnyCase.resize(Chars.size(), 0);
+    if (order != Order::Together)
+        Part();
     // Marks at the start of the text (an accent typed in another style than its letter) print on
     // the letter before them and are composed with it, as they would be in one text.
     std::size_t fromLetter = 0;
-    AnyCase.resize(Chars.size(), 0);
-    if (!Chars.empty() && !chars.empty() && QChar::isMark(chars.front())) {
+    if (!Chars.empty() && QChar::isMark(chars.front())) {
         const Shows letterShows = How.back();
         const char letterCase = AnyCase.back();
         std::u32string joined(1, Chars.back());
@@ -321,25 +340,25 @@ void PrintedPiece::Add(const QString& text, Shows how, bool capitals)
             fromLetter = 1;
         }
     }
+    int before = fromLetter == 1 ? RunClass(Chars.back(), -1) : -1;
     for (std::size_t k = fromLetter; k < chars.size(); ++k) {
-        Chars += chars[k];
-        How.push_back(how == Shows::Always && chars[k] == U'-' ? Shows::MayLack : how);
+        const char32_t c = chars[k];
+        const bool mark = QChar::isMark(c) && QChar::direction(c) == QChar::DirNSM;
+        if (order == Order::EachAlone && !(mark && !Chars.empty())) {
+            Part();
+        } else if (order == Order::InRuns) {
+            const int run = RunClass(c, before);
+            if (run != before || run == 0)
+                Part();
+            before = run;
+        }
+        Chars += c;
+        How.push_back(how == Shows::Always && c == U'-' ? Shows::MayLack : how);
         AnyCase.push_back(capitals ? 1 : 0);
     }
     Parts.resize(Chars.size() + 1, 0);
-}
-
-void PrintedPiece::AddInRuns(const QString& text, Shows how, bool capitals)
-{
-    int before = -1;
-    for (const char32_t c : ReadableCharacters(text)) {
-        const int run = RunClass(c, before);
-        if (run != before || run == 0)
-            Part();
-        Add(QString::fromUcs4(&c, 1), how, capitals);
-        before = run;
-    }
-    Part();
+    if (order != Order::Together)
+        Part();
 }
 
 std::string ComparePrinted(std::vector<PrintedPiece> pieces, const QString& printed,
@@ -376,7 +395,12 @@ std::string ComparePrinted(std::vector<PrintedPiece> pieces, const QString& prin
         int Line;
         std::size_t At;
     };
-    std::vector<Surplus> surplus;
+    std::vector<Surplus> printedChars, surplus;
+    for (int line = 0; line < lines.size(); ++line) {
+        const std::u32string chars = ReadableCharacters(lines[line]);
+        for (std::size_t k = 0; k < chars.size(); ++k)
+            printedChars.push_back({chars[k], line, k});
+    }
     auto take = [](std::map<char32_t, int>& counts, char32_t c) {
         const auto found = counts.find(c);
         if (found == counts.end() || found->second == 0)
@@ -384,19 +408,23 @@ std::string ComparePrinted(std::vector<PrintedPiece> pieces, const QString& prin
         --found->second;
         return true;
     };
-    for (int line = 0; line < lines.size(); ++line) {
-        const std::u32string chars = ReadableCharacters(lines[line]);
-        for (std::size_t k = 0; k < chars.size(); ++k) {
-            const char32_t c = chars[k];
-            if (take(always, c) || take(alwaysFolded, Folded(c)) || take(mayLack, c) || take(mayLackFolded, Folded(c)))
-                continue;
-            if (numerals > 0 && IsNumeral(c))
-                --numerals;
-            else if (unknown > 0)
-                --unknown;
-            else
-                surplus.push_back({c, line, k});
-        }
+    // Each printed character as itself first, then as one in capitals (whose case may differ),
+    // so that a character in capitals does not take the place of one printed in its case.
+    std::vector<char> taken(printedChars.size(), 0);
+    for (auto* counts : {&always, &mayLack, &alwaysFolded, &mayLackFolded})
+        for (std::size_t k = 0; k < printedChars.size(); ++k)
+            if (!taken[k])
+                taken[k] = take(*counts,
+                    counts == &alwaysFolded || counts == &mayLackFolded ? Folded(printedChars[k].C) : printedChars[k].C);
+    for (std::size_t k = 0; k < printedChars.size(); ++k) {
+        if (taken[k])
+            continue;
+        if (numerals > 0 && IsNumeral(printedChars[k].C))
+            --numerals;
+        else if (unknown > 0)
+            --unknown;
+        else
+            surplus.push_back(printedChars[k]);
     }
     // What no face draws lacks without a fault, and is passed over when the order is read.
     auto undrawn = [&](std::map<char32_t, int>& counts, bool folded) {

@@ -58,6 +58,12 @@ struct PrintedPiece {
     void AddInRuns(const QString& text, Shows how, bool capitals = false);
     // Reading may leave and come back here, at the piece's end as it stands.
     void Part();
+
+private:
+    // How characters added stand: together in their order, each run of one direction apart, or
+    // each character apart.
+    enum class Order { Together, InRuns, EachAlone };
+    void AddCharacters(std::u32string chars, Shows how, bool capitals, Order order);
 };
 
 // The characters a reader finds in the text: compatibility forms as their letters (a printed
@@ -76,8 +82,10 @@ std::u32string ReadableCharacters(const QString& text);
 // printed follows the one printed before it in the pieces (over what may not show, and over the
 // blanks). pdftotext orders the blocks of a page by its own analysis, so the reading may also go
 // on elsewhere: anywhere at the start of a block (after an empty line, at a new page) and after a
-// hyphen-minus (pdftotext joins the next line to one that ends with it); from or to a part of a
-// piece (see PrintedPiece::Parts). The pieces have parts at their starts and ends (a footnote, a
+// hyphen-minus (pdftotext joins the next line to one that ends with it); at a part of a piece
+// (see PrintedPiece::Parts); and where it left off before, to take it up again (pdftotext reads
+// the lines of narrow cells side by side in turn, or a raised number between the lines of its
+// paragraph). The pieces have parts at their starts and ends (a footnote, a
 // header, table cells may come before or after the lines around them, or be read into one word
 // with them), around list markers, note numbers (which pdftotext may read apart, raised), tabs
 // (pdftotext may read the text after one as a column of its own) and the other objects, and
