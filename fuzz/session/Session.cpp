@@ -60,6 +60,7 @@ Session::Session(Input& in, bool verbose)
         [this](const std::string& what) { Fail(what); });
     m_print = std::make_unique<TRVPrint>();
     SetUpPublicationPrint(*m_print);
+    m_readBack->Print = m_print.get();
     m_panel = std::make_unique<TRVAControlPanel>();
     SetUpPublicationControlPanel(*m_panel, Root(), *m_print, &m_colorDialog);
     m_pointer = std::make_unique<Pointer>(Root(), m_in);
