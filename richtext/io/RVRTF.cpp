@@ -222,6 +222,7 @@ void TRVRTFReader::ResetReader()
     m_forceFlush = false;
     m_cellEndsParagraph = false;
     m_tableParagraphs.clear();
+    m_tableParagraphsAroundNote.clear();
     m_pushedBack = false;
     m_picture.reset();
     m_object.reset();
@@ -593,6 +594,8 @@ int TRVRTFReader::PopState()
     --m_depth;
     if (noteEnded) {
         m_tableLevel = m_state.ParaProps.InTable ? m_state.ParaProps.NestingLevel : 0;
+        m_tableParagraphs = std::move(m_tableParagraphsAroundNote);
+        m_tableParagraphsAroundNote.clear();
         if (OnNote) {
             try {
                 OnNote(*this, rtf_ne_End, m_position);

@@ -665,6 +665,10 @@ private:
     // Per table nesting level, the paragraph properties in force at the last \pard or \trowd of
     // the text read there (TableParagraph).
     std::vector<std::optional<TRVRTFParaProperties>> m_tableParagraphs;
+    // Those of the text around a note while the note is read: the note's paragraphs are a
+    // document of their own, and a table that starts after the note (a row read after the last
+    // row of a table starts a new table at its first \cell) takes the paragraph around it.
+    std::vector<std::optional<TRVRTFParaProperties>> m_tableParagraphsAroundNote;
     unsigned m_codePage = 0;
     std::unique_ptr<TRVRTFPicture> m_picture;
     std::unique_ptr<TRVRTFObject> m_object;

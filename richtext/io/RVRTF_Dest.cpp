@@ -288,6 +288,8 @@ int TRVRTFReader::ChangeDestination(int code, int param)
         st.ParaProps.NestingLevel = 0;
         st.InNote = true;
         m_tableLevel = 0;
+        m_tableParagraphsAroundNote = std::move(m_tableParagraphs);
+        m_tableParagraphs.clear();
         break;
     }
     case idestPN:
