@@ -13,7 +13,7 @@ using session::Shows;
 std::vector<PrintedPiece> Fixture()
 {
     auto piece = [](const char* name, std::initializer_list<std::pair<const char*, Shows>> parts) {
-        PrintedPiece p {name, {}, {}};
+        PrintedPiece p(name);
         for (const auto& [text, how] : parts)
             p.Add(QString::fromUtf8(text), how);
         return p;
@@ -90,7 +90,7 @@ TEST(EditSessionPrintedText, WhatMayLackOrIsUnknownIsAllowedOnlyInItsPlace)
 // line: each run of one direction is still read in its order.
 TEST(EditSessionPrintedText, ARunReadApartFromTheRunAroundItKeepsItsOrder)
 {
-    PrintedPiece piece {"paragraph 1", {}, {}};
+    PrintedPiece piece("paragraph 1");
     piece.Add(QString::fromUtf8("i word temمرحبا漢字かな"), Shows::Always);
     auto compare = [&](const char* printed) {
         return session::ComparePrinted({piece}, QString::fromUtf8(printed), [](char32_t) { return true; });
@@ -108,7 +108,7 @@ TEST(EditSessionPrintedText, ARunReadApartFromTheRunAroundItKeepsItsOrder)
 // with its letter: the two read as the one character, and a stray accent still counts.
 TEST(EditSessionPrintedText, AnAccentOfAnotherTextIsReadWithItsLetter)
 {
-    PrintedPiece piece {"paragraph 1", {}, {}};
+    PrintedPiece piece("paragraph 1");
     piece.Add(QString::fromUtf8("Le cafe"), Shows::Always);
     piece.Add(QString::fromUtf8("\u0301"), Shows::Always);
     piece.Add(QString::fromUtf8(" noir"), Shows::Always);
@@ -118,4 +118,212 @@ TEST(EditSessionPrintedText, AnAccentOfAnotherTextIsReadWithItsLetter)
     EXPECT_EQ(compare("Le café noir\n\f"), "");
     EXPECT_NE(compare("Le cafe noir\n\f"), "");
     EXPECT_NE(compare("Le café\u0301 noir\n\f"), "");
+}
+
+namespace {
+
+// A page of the kinds of text a session prints, as the session's pieces and as pdftotext reads
+// it: a header, a numbered item of two lines, a table of two cells, a paragraph with a
+// footnote's number, a right-to-left line with a note's number and a Latin word, the footnote's
+// text and a footer.
+std::vector<PrintedPiece> Page()
+{
+    auto item = [](const char* marker, const char* text) {
+        PrintedPiece p("paragraph");
+        p.Part();
+        p.Add(QString::fromUtf8(marker), Shows::Always);
+        p.Part();
+        p.Add(QString::fromUtf8(text), Shows::Always);
+        return p;
+    };
+    auto text = [](const char* name, const char* text) {
+        PrintedPiece p(name);
+        p.Add(QString::fromUtf8(text), Shows::Always);
+        return p;
+    };
+    PrintedPiece noted("paragraph 4");
+    noted.Add("The rain in Spain", Shows::Always);
+    noted.Part();
+    noted.Add("1", Shows::Always);
+    noted.Part();
+    noted.Add(" stays mainly in the plain.", Shows::Always);
+    PrintedPiece rightToLeft("paragraph 5");
+    rightToLeft.Add(QString::fromUtf8("שלום עולם"), Shows::Always);
+    rightToLeft.Part();
+    rightToLeft.Add("2", Shows::Always);
+    rightToLeft.Part();
+    rightToLeft.Add(QString::fromUtf8(" Ελλάδα"), Shows::Always);
+    return {text("the header of page 1", "- 1 -"),
+        item("1.", "Žluťoučký kůň úpěl ďábelské ódy, a kůň skáče přes plot."), text("cell 0,0", "Prague"),
+        text("cell 0,1", "Brno"), noted, rightToLeft, text("footnote 1", "1 A note."), text("endnote 2", "2 Another."),
+        text("the footer of page 1", "The end")};
+}
+
+// As pdftotext reads the page: the header joined to the item after its last hyphen, the item's
+// two lines, the cells side by side, the footnote's number raised and read on a line of its own,
+// the right-to-left line from its right end with the Greek word apart, the notes and the footer
+// as blocks of their own.
+const char* const PagePrinted = "-11. Žluťoučký kůň úpěl ďábelské ódy, a kůň\n"
+                                "skáče přes plot.\n\n"
+                                "Prague Brno\n\n"
+                                "1\n"
+                                "The rain in Spain stays mainly in\n"
+                                "the plain.\n\n"
+                                "\u202B\u200Fשלום עולם 2\u200F\u202C \u202AΕλλάδα\u202C\n\n"
+                                "1 A note.\n"
+                                "2 Another.\n\n"
+                                "The end\n\f";
+
+std::string ComparePage(const QString& printed)
+{
+    return session::ComparePrinted(Page(), printed, [](char32_t) { return true; });
+}
+
+} // namespace
+
+TEST(EditSessionPrintedText, APageReadsInItsOrderAcrossWordsLinesAndPieces)
+{
+    EXPECT_EQ(ComparePage(QString::fromUtf8(PagePrinted)), "");
+    // Other orders pdftotext may read in: the notes' block before the text; the lines of the
+    // narrow cells in turn, one cell's line between two of the other's; the raised number after
+    // the line it stands in.
+    const std::pair<const char*, const char*> readings[] = {
+        {"Prague Brno\n\n1\n", "1 A note.\n2 Another.\n\nPrague Brno\n\n1\n"},
+        {"Prague Brno", "Pra\nBrno\ngue"},
+        {"1\nThe rain in Spain stays mainly in\n", "The rain in Spain stays mainly in\n1\n"},
+    };
+    for (const auto& [from, to] : readings) {
+        SCOPED_TRACE(to);
+        QString printed = QString::fromUtf8(PagePrinted);
+        if (std::string(to).rfind("1 A note.", 0) == 0)
+            printed.remove("1 A note.\n2 Another.\n\n");
+        ASSERT_TRUE(printed.contains(QString::fromUtf8(from)));
+        EXPECT_EQ(ComparePage(printed.replace(QString::fromUtf8(from), QString::fromUtf8(to))), "");
+    }
+}
+
+// What a reading word by word lets pass: words, lines and the footnote's number out of their
+// order, a word in another case; and a line left out.
+TEST(EditSessionPrintedText, WordsAndLinesOutOfOrderAndCaseChangesAreFound)
+{
+    struct Case {
+        const char* From;
+        const char* To;
+        const char* Reported;
+    };
+    const Case cases[] = {
+        // Two words of a line swapped.
+        {"úpěl ďábelské", "ďábelské úpěl",
+            "the printed word \"ďábelské\" does not follow \"kůň\" printed before it in the document's order"},
+        // A paragraph's lines in the other order.
+        {"Žluťoučký kůň úpěl ďábelské ódy, a kůň\nskáče přes plot.", "skáče přes plot.\nŽluťoučký kůň úpěl ďábelské ódy, a kůň",
+            "the printed word \"skáče\" is in no piece of the document in this order"},
+        {"The rain in Spain stays mainly in\nthe plain.", "the plain.\nThe rain in Spain stays mainly in",
+            "the printed word \"the\" does not follow \"1\" printed before it in the document's order"},
+        // The last words of a line at the start of the next one.
+        {"a kůň\nskáče", "\nkůň a skáče", "the printed word \"kůň\" does not follow"},
+        // A word in capitals, a capital in lower case.
+        {"Prague", "PRAGUE", "substituted characters: the printed text has 5 character(s) the document has not"},
+        {"Žluťoučký", "žluťoučký", "substituted characters: the printed text has 1 character(s) the document has not (\"ž\")"},
+        // A line left out.
+        {"the plain.\n", "", "the printed text lacks 9 character(s) of the document"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.To);
+        QString printed = QString::fromUtf8(PagePrinted);
+        ASSERT_TRUE(printed.contains(QString::fromUtf8(c.From)));
+        printed.replace(QString::fromUtf8(c.From), QString::fromUtf8(c.To));
+        EXPECT_EQ(ComparePage(printed).rfind(c.Reported, 0), 0u) << ComparePage(printed);
+    }
+}
+
+// Text whose order the drawing decides: in capitals, read in either case; a note's number of a
+// paragraph in visual order read joined to the word before it; a text of a right-to-left style,
+// its Latin words in the other order; the letters after an override, in the order drawn.
+TEST(EditSessionPrintedText, TextInAnOrderOfTheDrawingsReadsInThatOrder)
+{
+    auto compare = [](const PrintedPiece& piece, const char* printed) {
+        return session::ComparePrinted({piece}, QString::fromUtf8(printed), [](char32_t) { return true; });
+    };
+    PrintedPiece capitals("paragraph 1");
+    capitals.Add("Strasse ", Shows::Always);
+    capitals.Add(QString::fromUtf8("Kůň"), Shows::Always, true);
+    EXPECT_EQ(compare(capitals, "Strasse KŮŇ\n\f"), "");
+    EXPECT_EQ(compare(capitals, "Strasse kůň\n\f"), "");
+    EXPECT_NE(compare(capitals, "STRASSE KŮŇ\n\f"), "");
+    // A letter in its case is not taken for one in capitals: "Xy" of a line that does not wrap
+    // (it may lack) and "Xy" in capitals.
+    PrintedPiece noWrap("paragraph 1");
+    noWrap.Add("Xy", Shows::MayLack);
+    PrintedPiece inCapitals("paragraph 2");
+    inCapitals.Add("Xy", Shows::Always, true);
+    EXPECT_EQ(session::ComparePrinted({noWrap, inCapitals}, "Xy\nXY\n\f", [](char32_t) { return true; }), "");
+
+    // "ťoučký", a note's number "ii" and "word", each item in the line's order of levels.
+    PrintedPiece visual("paragraph 1");
+    for (const char* text : {"ťoučký", "ii", "word"}) {
+        visual.Part();
+        visual.Add(QString::fromUtf8(text), Shows::Always);
+    }
+    visual.Part();
+    EXPECT_EQ(compare(visual, "wordii ťoučký\n\f"), "");
+    EXPECT_NE(compare(visual, "wrodii ťoučký\n\f"), "");
+
+    PrintedPiece styled("paragraph 1");
+    styled.AddInRuns("ab, cd", Shows::Always);
+    EXPECT_EQ(compare(styled, "cd ,ab\n\f"), "");
+    EXPECT_NE(compare(styled, "cd ,ba\n\f"), "");
+
+    PrintedPiece overridden("paragraph 1");
+    overridden.Add(QString::fromUtf8("xyzabc\u202Edef"), Shows::Always);
+    overridden.Add("gh", Shows::Always);
+    EXPECT_EQ(compare(overridden, "xyzabchgfed\n\f"), "");
+    EXPECT_NE(compare(overridden, "xyzbachgfed\n\f"), "");
+}
+
+// Two lines of paragraphs in visual order as the sessions printed them, read as the layout puts
+// their items. A numbered right-to-left item whose words are of a right-to-left style, with an
+// endnote's number between them: the levels put the number left of the word before it, and
+// pdftotext reads the two as one word. A numbered left-to-right item "itemXy", "ש", a picture,
+// "Ελλάδα" of a right-to-left style and a tab: the levels put the Greek word right after
+// "itemXy", and pdftotext reads the Hebrew letter in a block of its own.
+TEST(EditSessionPrintedText, ItemsOfAParagraphInVisualOrderReadInTheLayoutsOrder)
+{
+    // A paragraph's items as the session gives them: text, text of a style with a reading order
+    // of its own, or an object.
+    enum Kind { Text, Styled, Object };
+    struct Item {
+        Kind Is;
+        const char* Text;
+    };
+    struct Case {
+        std::vector<Item> Items;
+        const char* Printed;
+    };
+    const Case cases[] = {
+        {{{Object, "1."}, {Styled, "ťoučkýनमस्ते"}, {Object, "ii"}, {Styled, "word漢字かな"}, {Object, ""}, {Styled, "é"}},
+            "\u202B\u200F\u202Cword漢字かなii\u202B\u200F\u202Cťoučkýनमस्ते \u202B\u200F\u202C1.\n\n"
+            "\u202B\u200F\u202Cé\n\f"},
+        {{{Object, "1."}, {Text, "itemXy"}, {Text, "ש"}, {Object, ""}, {Styled, "Ελλάδα"}, {Object, ""},
+             {Text, "centred "}, {Text, "bold"}},
+            "1. itemXyΕλλάδα\ncentred bold\n\n\u202Bש\u202C\n\f"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Printed);
+        PrintedPiece paragraph("paragraph 1");
+        for (const Item& item : c.Items) {
+            paragraph.Part();
+            if (item.Is == Styled)
+                paragraph.AddInRuns(QString::fromUtf8(item.Text), Shows::Always);
+            else
+                paragraph.Add(QString::fromUtf8(item.Text), Shows::Always);
+        }
+        paragraph.Part();
+        EXPECT_EQ(session::ComparePrinted({paragraph}, QString::fromUtf8(c.Printed), [](char32_t) { return true; }), "");
+        // Without the parts its items have in visual order, the paragraph does not read so.
+        PrintedPiece logical("paragraph 1");
+        for (const Item& item : c.Items)
+            logical.Add(QString::fromUtf8(item.Text), Shows::Always);
+        EXPECT_NE(session::ComparePrinted({logical}, QString::fromUtf8(c.Printed), [](char32_t) { return true; }), "");
+    }
 }

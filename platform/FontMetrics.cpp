@@ -2126,11 +2126,12 @@ void QtDrawGlyphs(QPainter& painter, const TFont& font, std::u16string_view text
         lists.Add(fontIndex, glyph, QPointF(x / face.ScaleX, 0), drawn);
         // A character that no face has is drawn as the face's missing glyph, which a text map
         // cannot give a character (it stands for every such character); a bracket drawn as its
-        // mirror image stands for the one typed.
-        if (glyph == 0 && !drawn.empty())
-            lists.Span(fontIndex, first, drawn);
-        else if (!drawn.empty() && printed && i < printed->size() && !(*printed)[i].empty())
+        // mirror image stands for the one typed. Either stands with its marks of direction where
+        // the caller gives them.
+        if (!drawn.empty() && printed && i < printed->size() && !(*printed)[i].empty())
             lists.Span(fontIndex, first, (*printed)[i]);
+        else if (glyph == 0 && !drawn.empty())
+            lists.Span(fontIndex, first, drawn);
         x += advance;
     }
     lists.Draw(painter, face, originX, baselineY, !glyphIndexes);
@@ -2223,15 +2224,17 @@ void QtDrawShapedText(QPainter& painter, const TFont& font, std::u16string_view 
         // The characters a reader gets for the unit's glyphs where each glyph's own character
         // would not give them in order: the characters as typed.
         const std::u16string_view typed = text.substr(unit.Start, unit.End - unit.Start);
-        // What a character of its own stands for where the caller says (it with marks of
-        // direction).
-        const std::u16string_view marked = printed && unit.End == unit.Start + 1 && unit.Start < printed->size()
+        // What a character of its own (one unit or a surrogate pair) stands for where the caller
+        // says (it with marks of direction).
+        const bool oneCharacterUnit = unit.End == unit.Start + 1
+            || (unit.End == unit.Start + 2 && IsHighSurrogate(text[unit.Start]) && IsLowSurrogate(text[unit.Start + 1]));
+        const std::u16string_view marked = printed && oneCharacterUnit && unit.Start < printed->size()
             ? std::u16string_view((*printed)[unit.Start])
             : std::u16string_view();
         if (!unit.Word) {
             const qsizetype first = lists.Count(unit.Glyph.Font);
             lists.Add(unit.Glyph.Font, unit.Glyph.Index, QPointF(x / face.ScaleX, 0), characters);
-            if (!marked.empty() && unit.Glyph.Index != 0)
+            if (!marked.empty())
                 lists.Span(unit.Glyph.Font, first, marked);
             else if (unit.Glyph.Index == 0 || unit.Mirrored)
                 lists.Span(unit.Glyph.Font, first, typed);
@@ -2258,7 +2261,7 @@ void QtDrawShapedText(QPainter& painter, const TFont& font, std::u16string_view 
             });
             const Impl::ShapedCluster& cluster = unit.Word->Clusters[unit.Cluster];
             const bool oneCharacter = typed.size() == 1 || (typed.size() == 2 && IsHighSurrogate(typed[0]));
-            const bool markedAlone = !marked.empty() && glyphs.size() == 1 && glyphs.front().Index != 0;
+            const bool markedAlone = !marked.empty() && glyphs.size() == 1;
             const bool spanned = lists.Record && oneFace
                 && (glyphs.size() > 1 || !oneCharacter || glyphs.front().Index == 0 || unit.Mirrored || markedAlone);
             // Accents in a text of their own, after the letter they go with (drawn before, in

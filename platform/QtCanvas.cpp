@@ -942,17 +942,39 @@ bool QtCanvas::CopyToBitmap(const TRect& source, Bitmap& bitmap)
 
 namespace {
 
-// What the characters of right-to-left text stand for in the text of a printed page, per logical
-// unit, where that is not the character alone (empty elsewhere). A reader of the page who orders
-// its characters by their places and directions (pdftotext) reads a right-to-left line from its
-// right end, and takes a digit, a Latin letter or punctuation that numbers use (a full stop, a
-// comma, a hyphen) for the start of a left-to-right run that goes on leftwards over every blank
-// and neutral up to the next right-to-left letter: the blank before a number or a Latin word, or
-// after a full stop, then reads on the wrong side of it ("word .next", "AIMword"). A right-to-left
-// mark is a right-to-left letter to that reader that the eye does not see: one stands left of
-// each left-to-right run, and on both sides of each other character read right to left (the
-// punctuation among right-to-left words), so that each reads alone.
-std::vector<std::u16string> DirectionMarksForReaders(std::u16string_view text, const TCharacterPlacement& placement)
+// The characters of `text` from unit i on: one unit, or the two of a surrogate pair.
+size_t UnitsAt(std::u16string_view text, size_t i)
+{
+    return QChar::isHighSurrogate(text[i]) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1]) ? 2 : 1;
+}
+
+char32_t CharacterAt(std::u16string_view text, size_t i)
+{
+    return UnitsAt(text, i) == 2 ? QChar::surrogateToUcs4(text[i], text[i + 1]) : char32_t(text[i]);
+}
+
+// What the characters of text stand for in the text of a printed page, per logical unit (on the
+// first unit of a surrogate pair), where that is not the character alone (empty elsewhere). A
+// reader of the page who orders its characters by their places and directions (pdftotext) reads
+// a line that holds right-to-left text in runs: a right-to-left run goes on over every character
+// that is not a left-to-right letter or a digit, and is read backwards.
+//
+// In a right-to-left paragraph that reader reads the line from its right end, and takes a digit,
+// a Latin letter or punctuation that numbers use (a full stop, a comma, a hyphen) for the start
+// of a left-to-right run that goes on leftwards over every blank and neutral up to the next
+// right-to-left letter: the blank before a number or a Latin word, or after a full stop, then
+// reads on the wrong side of it ("word .next", "AIMword"). A right-to-left mark is a right-to-left
+// letter to that reader that the eye does not see: one stands left of each left-to-right run,
+// and on both sides of each other character read right to left (the punctuation among
+// right-to-left words), so that each reads alone.
+//
+// The reader knows no direction of a character beyond the basic plane (an emoji, a letter of a
+// supplementary plane): it takes each for a neutral, which a right-to-left run it meets reads
+// backwards with itself, in a paragraph of either direction. Such a character read right to left
+// stands between right-to-left marks as the neutrals do; one read left to right between
+// left-to-right marks, which keep it out of the runs of the other direction beside it.
+std::vector<std::u16string> DirectionMarksForReaders(
+    std::u16string_view text, const TCharacterPlacement& placement, bool rightToLeftParagraph)
 {
     const size_t n = text.size();
     std::vector<size_t> logicalAt(n, n);
@@ -960,33 +982,42 @@ std::vector<std::u16string> DirectionMarksForReaders(std::u16string_view text, c
         if (placement.Order[i] < n)
             logicalAt[placement.Order[i]] = i;
     // Characters that stand by their own direction or that the reader passes over.
-    auto passive = [&](size_t i) {
-        const char16_t c = text[i];
-        if (QChar::isSurrogate(c) || IsBiDiControl(c) || QChar::isSpace(c))
+    auto passive = [&](char32_t c) {
+        if (IsBiDiControl(c) || QChar::isSpace(c))
             return true;
-        const QChar::Direction direction = QChar::direction(char32_t(c));
+        const QChar::Direction direction = QChar::direction(c);
         return direction == QChar::DirR || direction == QChar::DirAL || direction == QChar::DirNSM
             || direction == QChar::DirBN;
     };
     std::vector<std::u16string> marked(n);
     bool any = false;
-    for (size_t i = 0; i < n; ++i) {
-        if (passive(i))
+    for (size_t i = 0; i < n; i += UnitsAt(text, i)) {
+        const size_t units = UnitsAt(text, i);
+        const char32_t c = CharacterAt(text, i);
+        const bool beyondPlane = units == 2;
+        if (QChar::isSurrogate(c) || passive(c) || (!rightToLeftParagraph && !beyondPlane))
             continue;
-        const char16_t c = text[i];
+        const std::u16string_view character = text.substr(i, units);
         const bool rightToLeft = placement.RightToLeft[i] != 0;
         bool before = rightToLeft;
-        if (!rightToLeft) {
+        if (!rightToLeft && rightToLeftParagraph) {
             // The left end of a left-to-right run.
             const unsigned v = placement.Order[i];
             const size_t left = v > 0 ? logicalAt[v - 1] : n;
             before = left >= n || placement.RightToLeft[left] != 0 || IsBiDiControl(text[left]);
+        } else if (!rightToLeft) {
+            before = false;
         }
-        if (!before)
-            continue;
-        marked[i] = std::u16string(u"\u200F") + c;
+        std::u16string& mark = marked[i];
+        if (before)
+            mark += u'\u200F';
+        if (beyondPlane && !rightToLeft)
+            mark += u'\u200E';
+        mark += character;
         if (rightToLeft)
-            marked[i] += u'\u200F';
+            mark += u'\u200F';
+        else if (beyondPlane)
+            mark += u'\u200E';
         any = true;
     }
     if (!any)
@@ -1024,10 +1055,11 @@ void QtCanvas::DrawTextRun(const TextRun& run)
         unsigned flags = oneRun ? GCP_REORDER | GCP_ONEDIRECTION : GCP_REORDER;
         placed = Metrics().GetCharacterPlacement(m_font, text, -1, flags, rtlReading, 0, placement)
             && placement.Order.size() == text.size();
-        // Only a printed page's text carries them.
-        if (placed && (run.Align & TA_RTLPARAGRAPH) && placement.RightToLeft.size() == text.size()
+        // Only a printed page's text carries them, for the lines of right-to-left paragraphs and
+        // those of paragraphs put in visual order (which hold right-to-left text).
+        if (placed && (run.Align & (TA_RTLPARAGRAPH | TA_ONEDIRECTION)) && placement.RightToLeft.size() == text.size()
             && PdfGlyphRecord::Of(painter->device()))
-            marked = DirectionMarksForReaders(text, placement);
+            marked = DirectionMarksForReaders(text, placement, (run.Align & TA_RTLPARAGRAPH) != 0);
         if (placed && !shaped) {
             // Characters read right to left that have a mirror image (brackets) are drawn as
             // their mirrors.
@@ -1061,13 +1093,17 @@ void QtCanvas::DrawTextRun(const TextRun& run)
             // for part of a number or Latin word drawn right of it, which it reads left to right:
             // there the text stands with a right-to-left mark after it.
             if (rtlReading && !text.empty()) {
-                const char16_t end = text.back();
-                const QChar::Direction direction = QChar::direction(char32_t(end));
+                const size_t last = text.size() >= 2 && UnitsAt(text, text.size() - 2) == 2 ? text.size() - 2
+                                                                                          : text.size() - 1;
+                const char32_t end = CharacterAt(text, last);
+                const QChar::Direction direction = QChar::direction(end);
                 if (direction != QChar::DirR && direction != QChar::DirAL && direction != QChar::DirL
                     && direction != QChar::DirWS && !QChar::isSurrogate(end) && !IsBiDiControl(end)
-                    && (printed.size() != text.size() || !printed.back().ends_with(u'\u200F'))) {
+                    && (printed.size() != text.size() || !printed[last].ends_with(u'\u200F'))) {
                     printed.resize(text.size());
-                    printed.back() = (printed.back().empty() ? std::u16string(1, end) : printed.back()) + u'\u200F';
+                    if (printed[last].empty())
+                        printed[last] = text.substr(last);
+                    printed[last] += u'\u200F';
                 }
             }
         }
@@ -1077,9 +1113,9 @@ void QtCanvas::DrawTextRun(const TextRun& run)
     // orders its characters by their places and directions otherwise takes the blank left of it,
     // before the paragraph's first word, for part of its run and reads the two as one word.
     if ((run.Align & TA_RTLPARAGRAPH) && !rtlReading && !shaped && !(run.Options & ETO_GLYPH_INDEX) && !text.empty()
-        && !QChar::isSurrogate(text.front()) && (printed.empty() || !printed.front().starts_with(u'\u200F'))) {
+        && !QChar::isLowSurrogate(text.front()) && (printed.empty() || !printed.front().starts_with(u'\u200F'))) {
         printed.resize(text.size());
-        printed.front() = u'\u200F' + (printed.front().empty() ? std::u16string(1, text.front()) : printed.front());
+        printed.front() = u'\u200F' + (printed.front().empty() ? std::u16string(text.substr(0, UnitsAt(text, 0))) : printed.front());
     }
 
     // Where the text's top-left corner lies relative to the reference point, before turning.

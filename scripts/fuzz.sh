@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang into build-fuzz/ and runs each given target (default:
 # all of fuzz/*Fuzz.cpp) for the given time on a scratch copy of its seeds, then prints the
-# executions and findings per target. Findings are left in build-fuzz/run/<Target>/findings/;
-# keep each as fuzz/crashes/<Target>-<short-name> once its cause is mended (fuzz/README.md).
+# executions, findings and input lengths (median and largest of the corpus it ended with, and
+# libFuzzer's length limit) per target. EditSessionFuzz plays inputs of up to 4,000 bytes, from
+# long random seeds made beside its own, each once. Findings are left in
+# build-fuzz/run/<Target>/findings/; keep each as fuzz/crashes/<Target>-<short-name> once its
+# cause is mended (fuzz/README.md).
 #
 #   bash scripts/fuzz.sh [-t SECONDS] [-j JOBS] [-b BUILD_JOBS] [-i SECONDS] [Target ...]
 #
 # -t  seconds per target (default 300)
-# -i  seconds one input may take before it counts as a hang (default 10; a long editing session
-#     under the sanitizers on a busy machine needs more)
+# -i  seconds one input may take before it counts as a hang (default 10; for EditSessionFuzz 600,
+#     as a session of 4,000 bytes under the sanitizers takes about a minute, several on a busy
+#     machine)
 # -j  targets run at once (default 1; each target uses one core)
 # -b  compile jobs of the build (default: the processors, nproc; fewer on a shared machine)
 # Exit status 1 when any target found something.
@@ -16,7 +20,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=300
-input_seconds=10
+input_seconds=
 jobs=1
 build_jobs=$(nproc)
 while getopts "t:j:b:i:h" option; do
@@ -25,11 +29,11 @@ while getopts "t:j:b:i:h" option; do
     i) input_seconds="$OPTARG" ;;
     j) jobs="$OPTARG" ;;
     b) build_jobs="$OPTARG" ;;
-    *) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+    *) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
-for number in "$seconds" "$jobs" "$build_jobs" "$input_seconds"; do
+for number in "$seconds" "$jobs" "$build_jobs" "${input_seconds:-10}"; do
   if ! [[ "$number" =~ ^[0-9]+$ && "$number" -gt 0 ]]; then
     echo "fuzz.sh: -t, -j, -b and -i take positive whole numbers" >&2
     exit 2
@@ -92,6 +96,19 @@ run_target() {
   rm -rf "$dir"
   mkdir -p "$dir/corpus" "$dir/findings"
   cp -R "fuzz/corpus/$target/." "$dir/corpus/"
+  local -a options=()
+  if [ "$target" = EditSessionFuzz ]; then
+    # Sessions as long as a user's: inputs of up to 4,000 bytes (some 1,600 commands), from long
+    # random inputs beside the hand-made seeds, made afresh from a fixed seed into the scratch
+    # corpus (libFuzzer would otherwise raise its length limit from the longest seed only after
+    # long runs without new coverage). Every session leaves more allocations than frees, which
+    # the leak check takes for a leak and plays the input again to see: each input is played
+    # once (the replay of the tests checks for leaks at the process's end).
+    python3 fuzz/session/sessions.py seeds "$dir/corpus" 16 1000 4000 99
+    options=(-max_len=4000 -detect_leaks=0)
+  fi
+  local hang="${input_seconds:-10}"
+  [ "$target" = EditSessionFuzz ] && hang="${input_seconds:-600}"
   : > "$dir/log.txt"
   local start=$SECONDS executions=0 round=0 left out
   while left=$((seconds - (SECONDS - start))); ((left > 0)); do
@@ -99,7 +116,7 @@ run_target() {
     out="$dir/round-$round.txt"
     local before
     before=$(find "$dir/findings" -type f ! -name 'slow-unit-*' | wc -l)
-    "build-fuzz/fuzz/$target" "$dir/corpus" -max_total_time="$left" -timeout="$input_seconds" -rss_limit_mb=2048 \
+    "build-fuzz/fuzz/$target" "$dir/corpus" "${options[@]}" -max_total_time="$left" -timeout="$hang" -rss_limit_mb=2048 \
       -artifact_prefix="$dir/findings/" -print_final_stats=1 > "$out" 2>&1 || true
     # A finding prints the final statistics twice; the last count is the round's.
     executions=$((executions + $(grep -o 'stat::number_of_executed_units: *[0-9]*' "$out" | grep -o '[0-9]*$' | tail -1 || echo 0)))
@@ -115,6 +132,12 @@ run_target() {
   local findings
   findings=$(find "$dir/findings" -type f ! -name 'slow-unit-*' | wc -l)
   printf '%-18s %5ds %12d executions %4d findings\n' "$target" $((SECONDS - start)) "$executions" "$findings" > "$dir/summary.txt"
+  # The lengths of the inputs: the corpus it ended with (seeds and inputs found), and the longest
+  # input libFuzzer would make by then (its length limit, the last "lim:" of the log).
+  local limit
+  limit=$(grep -o 'lim: [0-9]*' "$dir/log.txt" | tail -1 | grep -o '[0-9]*$' || true)
+  printf '    inputs: %s; length limit %s\n' "$(python3 fuzz/session/sessions.py lengths "$dir/corpus")" \
+    "${limit:-not reached}" >> "$dir/summary.txt"
   find "$dir/findings" -type f ! -name 'slow-unit-*' | sort | sed 's/^/    /' >> "$dir/summary.txt"
 }
 

@@ -4,6 +4,8 @@
 #include "fuzz/session/PageEditor.h"
 #include "fuzz/session/Reading.h"
 #include "platform/Caret.h"
+#include "platform/FontMetrics.h"
+#include "platform/RecordingCanvas.h"
 #include "richtext/core/RVItem.h"
 #include "richtext/core/RVLayoutInfo.h"
 #include "richtext/core/RVMarker.h"
@@ -173,6 +175,8 @@ Checks::Checks(TZozaRizaEdit& root, TRVStyle& style, Failure fail)
 {
 }
 
+Checks::~Checks() = default;
+
 void Checks::CloseBiDi::operator()(UBiDi* bidi) const { ubidi_close(bidi); }
 
 void Checks::Fail(const std::string& what)
@@ -292,14 +296,24 @@ void Checks::CheckCaret()
     auto drawnAt = [&] {
         return "the caret is drawn at " + std::to_string(caret.Rect.Left) + "," + std::to_string(caret.Rect.Bottom);
     };
-    if (const std::optional<int> model = ModelCaretX(inner, data, piece)) {
+    // The caret's place in the text, as the editor tells it: before character `offset` of its
+    // item (counted from 1), inside the piece or at one of its ends; 0 or 1 on another item.
+    const int itemNo = inner.GetCurItemNo(), offset = inner.GetOffsetInCurItem();
+    if (itemNo != piece.ItemNo)
+        Fail("the caret's item is " + std::to_string(itemNo) + ", its piece's " + std::to_string(piece.ItemNo));
+    const int place = text ? offset - piece.Offs : offset;
+    if (place < 0 || place > (text ? piece.Length : 1))
+        Fail("the caret's place " + std::to_string(offset) + " in its item lies outside its piece (characters "
+            + std::to_string(piece.Offs) + "+" + std::to_string(piece.Length) + ")");
+    if (const std::optional<int> model = ModelCaretX(data, piece, place)) {
         const int x = *model - data.GetHOffs();
         if (caret.Rect.Left != x || caret.Rect.Bottom != bottom)
             Fail(drawnAt() + ", after the characters before it in its piece it stands at " + std::to_string(x) + ","
                 + std::to_string(bottom) + " (piece " + std::to_string(data.FCaretDrawItemNo) + " of item "
                 + std::to_string(piece.ItemNo) + " at " + std::to_string(piece.Left) + " wide "
                 + std::to_string(piece.Width) + ", characters " + std::to_string(piece.Offs) + "+"
-                + std::to_string(piece.Length) + ", caret at " + std::to_string(inner.GetOffsetInCurItem()) + ")");
+                + std::to_string(piece.Length) + ", level " + std::to_string(piece.BiDiLevel) + ", caret at "
+                + std::to_string(offset) + ")");
         return;
     }
     const int x = stop->CaretX + stop->XAdjust - 1 - data.GetHOffs();
@@ -307,71 +321,70 @@ void Checks::CheckCaret()
         Fail(drawnAt() + ", its stop is at " + std::to_string(x) + "," + std::to_string(bottom));
 }
 
-std::optional<int> Checks::ModelCaretX(TCustomZozaRizaEdit& inner, TRVEditRVData& data, const TRVDrawLineInfo& piece)
+std::optional<int> Checks::ModelCaretX(TRVEditRVData& data, const TRVDrawLineInfo& piece, int offset)
 {
-    if (!FixedMetrics)
+    TCustomRVItemInfo* item = data.GetItem(piece.ItemNo);
+    const TRVBiDiMode itemOrder = data.GetItemBiDiMode(piece.ItemNo);
+    const bool leveled = piece.BiDiLevel != RVNoBiDiLevel;
+    // The direction the piece reads in: its level's, or in a paragraph not put in visual order,
+    // its item's (such a paragraph has no reading order and no right-to-left text).
+    if (!leveled && itemOrder == rvbdRightToLeft)
         return std::nullopt;
-    // The caret's place in the text, as the editor tells it: before character `offset` of its
-    // item (counted from 1), inside the piece or at one of its ends.
-    const int itemNo = inner.GetCurItemNo(), offset = inner.GetOffsetInCurItem();
-    if (itemNo != piece.ItemNo || itemNo < 0 || itemNo >= data.GetItemCount())
+    const bool rightToLeft = leveled && piece.BiDiLevel % 2 != 0;
+    if (!item->IsText()) {
+        // Before the item on its leading edge, after it one column beyond its far edge.
+        const bool leading = offset == 0;
+        return leading != rightToLeft ? piece.Left : piece.Left + piece.Width + 1;
+    }
+    const int styleNo = data.GetActualStyle(*item);
+    const TFontInfo& font = m_style.TextStyles()[styleNo];
+    if (font.CharSpacing != 0 || font.CharScale != 100)
         return std::nullopt;
-    TCustomRVItemInfo* item = data.GetItem(itemNo);
-    if (!item->IsText() || offset < piece.Offs || offset > piece.Offs + piece.Length)
+    const std::u16string whole = WideOf(data, piece.ItemNo);
+    if (whole.size() != static_cast<std::size_t>(data.GetItemLength(piece.ItemNo)) || piece.Offs < 1
+        || piece.Offs - 1 + piece.Length > static_cast<int>(whole.size()))
         return std::nullopt;
-    // Text read left to right: a piece at an even reading level, or one of a paragraph not put
-    // in visual order whose item has no reading order of its own. A style that spaces or scales
-    // its characters is left out.
-    const bool leftToRight = piece.BiDiLevel != RVNoBiDiLevel ? piece.BiDiLevel % 2 == 0
-                                                             : data.GetItemBiDiMode(itemNo) == rvbdUnspecified;
-    const TFontInfo& font = m_style.TextStyles()[data.GetActualStyle(*item)];
-    if (!leftToRight || font.CharSpacing != 0 || font.CharScale != 100)
+    const std::u16string text = whole.substr(static_cast<std::size_t>(piece.Offs - 1),
+        static_cast<std::size_t>(piece.Length));
+    qv::Canvas* format = data.GetFormatCanvas();
+    if (!format)
         return std::nullopt;
-    const std::u16string text = WideOf(data, itemNo);
-    if (text.size() != static_cast<std::size_t>(data.GetItemLength(itemNo))
-        || piece.Offs - 1 + piece.Length > static_cast<int>(text.size()))
+    // The piece's characters measured in its style by the editor's metrics, on a canvas of the
+    // checks' own at the editor's resolution.
+    if (!m_measure || &m_measure->Metrics() != &format->Metrics()
+        || m_measure->PixelsPerInchY() != format->PixelsPerInchY())
+        m_measure = std::make_unique<qv::RecordingCanvas>(format->Metrics(), 4000, 4000, format->PixelsPerInchY());
+    m_measure->Clear();
+    m_style.ApplyStyle(*m_measure, styleNo, data.GetParaBiDiMode(item->ParaNo),
+        (data.GetFlags() & rvflCanUseCustomPPI) != 0, nullptr, false);
+    // Fixed metrics place text in its logical order: a right-to-left piece that their placement
+    // lays out (not read as one run of one direction: 8-bit text, characters beyond the first
+    // plane, a symbol face) reads left to right there.
+    const bool surrogates = std::any_of(text.begin(), text.end(), [](char16_t c) { return QChar::isSurrogate(c); });
+    if (rightToLeft && dynamic_cast<qv::FixedFontMetrics*>(&format->Metrics())
+        && (!font.Unicode || surrogates || qv::SymbolFaceOf(m_measure->Font().Name) != qv::SymbolFace::None))
         return std::nullopt;
-    // The glyph advances of the piece's characters on fixed metrics: 10 pixels each, none for
-    // the second half of a surrogate pair and for the zero-width space, joiner and word joiner.
-    // A character of a right-to-left script or one that changes the reading order leaves the
-    // piece to the placement, which the model does not follow.
+    std::vector<int> advances(text.size());
+    if (!text.empty())
+        m_measure->Metrics().GetCharAdvances(m_measure->Font(), text, advances.data());
     int before = 0, all = 0;
-    for (int k = piece.Offs - 1; k < piece.Offs - 1 + piece.Length; ++k) {
-        const char16_t c = text[static_cast<std::size_t>(k)];
-        switch (QChar::direction(static_cast<char32_t>(c))) {
-        case QChar::DirR:
-        case QChar::DirAL:
-        case QChar::DirRLE:
-        case QChar::DirRLO:
-        case QChar::DirRLI:
-        case QChar::DirFSI:
-        case QChar::DirLRE:
-        case QChar::DirLRO:
-        case QChar::DirLRI:
-        case QChar::DirPDF:
-        case QChar::DirPDI: return std::nullopt;
-        default: break;
-        }
-        const bool secondHalf = QChar::isLowSurrogate(c) && k > 0
-            && QChar::isHighSurrogate(text[static_cast<std::size_t>(k) - 1]);
-        const int advance = secondHalf || c == 0x200B || c == 0x200D || c == 0x2060 ? 0 : 10;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+        // The zero-width space, joiner and word joiner take no room.
+        const char16_t c = text[k];
+        const int advance = c == 0x200B || c == 0x200D || c == 0x2060 ? 0 : advances[k];
         all += advance;
-        if (k < offset - 1)
+        if (static_cast<int>(k) < offset)
             before += advance;
     }
-    // The advances fill the piece (what justification added stands before its text); a piece
-    // shown otherwise than its characters (capitals, a hyphen at a wrap) is left out.
+    // The advances fill the piece (what justification added stands before its text).
     if (all != piece.Width - piece.JustifySpace)
         return std::nullopt;
-    // The caret stands on the first pixel column right of the characters before it; where the
-    // caret's places come from the characters' placement (a piece of text of an item with a
-    // reading order of its own, or of left-to-right text inside right-to-left text), on the last
-    // column of the character before it.
-    const bool placed = piece.Length > 0
-        && (data.GetItemBiDiMode(itemNo) != rvbdUnspecified
-            || (piece.BiDiLevel != RVNoBiDiLevel && piece.BiDiLevel != 0));
-    const int inside = placed ? 1 : 0;
-    return piece.Left + piece.JustifySpace + before - inside;
+    // The room justification adds widens the blank that begins the piece: read left to right,
+    // the place before the piece's first character is its left edge.
+    const int edge = !rightToLeft && offset == 0 ? piece.Left
+                                                : piece.Left + piece.JustifySpace + (rightToLeft ? all - before : before);
+    const bool placed = piece.Length > 0 && (itemOrder != rvbdUnspecified || (leveled && piece.BiDiLevel != 0));
+    return placed ? edge - 1 : edge;
 }
 
 // The reading level of every piece of a paragraph put in visual order is the level that ICU

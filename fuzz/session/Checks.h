@@ -1,7 +1,8 @@
 // What an editing session checks after every input: the document holds together, its numbering
-// lists hold exactly its markers, sequences and notes, the caret is drawn where its stop is, every
-// piece has the reading level the Unicode algorithm (ICU) gives its characters, the layout equals a
-// full format of a copy, and its RVF reads back to the same document.
+// lists hold exactly its markers, sequences and notes, the caret is drawn where its place in the
+// text puts it, every piece has the reading level the Unicode algorithm (ICU) gives its
+// characters, the layout equals a full format of a copy, and its RVF reads back to the same
+// document.
 #pragma once
 
 #include <functional>
@@ -23,6 +24,9 @@ class TRVSeqList;
 class TRVStyle;
 class TZozaRizaEdit;
 struct UBiDi;
+namespace qv {
+class RecordingCanvas;
+}
 
 namespace session {
 
@@ -32,13 +36,11 @@ class Checks {
 public:
     using Failure = std::function<void(const std::string& what)>;
     Checks(TZozaRizaEdit& root, TRVStyle& style, Failure fail);
+    ~Checks();
 
     // Whether the reading levels are checked (a campaign may pass over them while their known
     // faults are being mended).
     bool Levels = true;
-    // Whether the editor measures with fixed metrics (every character 10 pixels wide): the
-    // caret's place is then checked against one worked out from the characters before it.
-    bool FixedMetrics = false;
 
     // The document holds together, the caret stands where it is drawn, the pieces have their
     // reading levels, and the layout and the numbers equal those of the copy (a full format of
@@ -64,13 +66,27 @@ private:
     template <class List, class Item>
     void CheckList(const List* list, const std::vector<Item*>& found, const std::string& which);
     void CheckCaret();
-    // Where the caret must be drawn (x in document pixels) in a piece of text read left to right
-    // on fixed metrics: from the piece's left edge (and the space justification put before its
-    // text), past the advances of the characters before the caret, on the first pixel column
-    // right of them. Empty where the model does not say: other metrics, another kind of item, a
-    // piece read right to left or placed by the character placement, a style with spacing or
-    // scaling of its characters, a piece whose advances do not fill it.
-    std::optional<int> ModelCaretX(TCustomZozaRizaEdit& inner, TRVEditRVData& data, const TRVDrawLineInfo& piece);
+    // Where the caret must be drawn (x in document pixels) at place `offset` of a piece (before
+    // its character `offset`, counted from 0; 0 or 1 for an item that is no text), worked out
+    // from the piece's place and its characters' advances as the editor's metrics give them
+    // (fixed or the screen's fonts). Text stands from the piece's left edge and the space
+    // justification put before it, its characters one after the other from the left in a piece
+    // read left to right, from the right in one read right to left (an odd reading level): the
+    // caret stands at the edge between the characters before it and those after it (before the
+    // first character of a piece read left to right, at its left edge: the room justification
+    // adds widens the blank that begins the piece), on the
+    // first pixel column right of that edge, or on the last column left of it where the caret's
+    // places come from the characters' placement (a piece of a reading level above 0, or of a
+    // paragraph or text style with a reading order). Beside an item that is no text the caret stands on
+    // its first column when it stands left of it, on the second column right of it when it
+    // stands right of it (before it on the left and after it on the right in a piece read left
+    // to right, the other way round in one read right to left). Empty where the model does not
+    // say: a right-to-left item in a paragraph not put in visual order, a style with spacing or
+    // scaling of its characters, a piece whose advances do not fill it (shown otherwise than its
+    // characters: capitals, a hyphen at a wrap, shaped in its item's context), a right-to-left
+    // piece that fixed metrics place (8-bit text, characters beyond the first plane, a symbol
+    // face: their placement keeps the logical order).
+    std::optional<int> ModelCaretX(TRVEditRVData& data, const TRVDrawLineInfo& piece, int offset);
     void CheckReadingLevels(TCustomRVFormattedData& data, const std::string& where);
     void CompareLayout(TZozaRizaEdit& copy, const std::string& when);
 
@@ -82,6 +98,9 @@ private:
         void operator()(UBiDi* bidi) const;
     };
     std::unique_ptr<UBiDi, CloseBiDi> m_bidi;
+    // A canvas of the checks' own on the editor's metrics, to measure the caret's piece in its
+    // style; made again when the metrics or the resolution change.
+    std::unique_ptr<qv::RecordingCanvas> m_measure;
 };
 
 } // namespace session

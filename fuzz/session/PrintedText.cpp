@@ -17,6 +17,10 @@ std::string Utf8(const std::u32string& text) { return QString::fromStdU32String(
 
 std::string Utf8(char32_t c) { return Utf8(std::u32string(1, c)); }
 
+// Whether the character is a control of the reading direction: an embedding, an override, their
+// end, an isolate or its end.
+bool IsDirectionControl(char32_t c) { return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069); }
+
 // Whether pdftotext read the line in an order of its own: it holds a character of a
 // right-to-left script (a right-to-left mark included) or an embedding mark that pdftotext puts
 // around a run it reordered.
@@ -34,11 +38,7 @@ bool Reordered(const QString& line)
 
 bool IsNumeral(char32_t c) { return (c >= U'0' && c <= U'9') || (c >= U'a' && c <= U'z'); }
 
-// Whether the character of the pieces stands for the printed one.
-bool Matches(Shows how, char32_t expected, char32_t printed)
-{
-    return how == Shows::Unknown || (how == Shows::Numeral ? IsNumeral(printed) : expected == printed);
-}
+char32_t Folded(char32_t c) { return QChar::toCaseFolded(c); }
 
 // The direction a character has of its own: 1 left to right (letters, digits), 2 right to left,
 // 0 none (a neutral or a mark).
@@ -50,116 +50,182 @@ int StrongDirection(char32_t c)
     return d == QChar::DirL || d == QChar::DirEN || d == QChar::DirAN ? 1 : 0;
 }
 
-// The pieces one after another, with where each starts and ends.
+// The pieces one after another, with where reading may leave and enter them.
 struct Flat {
     std::u32string Chars;
     std::vector<Shows> How;
-    std::vector<int> Starts; // of each piece
-    std::vector<char> IsEnd; // a position (0 .. size) where a piece ends
+    std::vector<char> AnyCase;
+    // A place (0 .. size) where a piece has a part (see PrintedPiece::Parts), a piece's start
+    // and end included.
+    std::vector<char> Part;
+    // A place that reading reaches from a part without reading (over characters that may not
+    // show): where a character may be read after a jump to a part.
+    std::vector<char> AfterPart;
     // For a run of each direction (1, 2): the characters of a piece that pdftotext may have read
     // apart from the run it stands in, those of the other direction with the neutrals and marks
     // after them.
     std::vector<char> Apart[3];
-    // The places of each character, and those of the characters that show as some character.
-    std::unordered_map<char32_t, std::vector<int>> At;
+    // The places of each character (of those in capitals, by their folded case), and those of the
+    // characters that show as some character.
+    std::unordered_map<char32_t, std::vector<int>> At, AtFolded;
     std::vector<int> Wild;
-    // A place's last reading in InOrder.
-    mutable std::vector<int> Seen;
-    mutable int Generation = 0;
     explicit Flat(const std::vector<PrintedPiece>& pieces)
     {
-        for (std::size_t k = 0; k < pieces.size(); ++k) {
-            Starts.push_back(static_cast<int>(Chars.size()));
-            Chars += pieces[k].Chars;
-            How.insert(How.end(), pieces[k].How.begin(), pieces[k].How.end());
+        std::vector<int> starts;
+        for (const PrintedPiece& piece : pieces) {
+            starts.push_back(static_cast<int>(Chars.size()));
+            Chars += piece.Chars;
+            How.insert(How.end(), piece.How.begin(), piece.How.end());
+            AnyCase.insert(AnyCase.end(), piece.AnyCase.begin(), piece.AnyCase.end());
+            AnyCase.resize(Chars.size(), 0);
+            Part.resize(Chars.size() + 1, 0);
+            const std::size_t start = static_cast<std::size_t>(starts.back());
+            for (std::size_t k = 0; k < piece.Parts.size() && start + k < Part.size(); ++k)
+                Part[start + k] = Part[start + k] || piece.Parts[k];
+            Part[start] = 1;
+            Part[Chars.size()] = 1;
         }
-        IsEnd.assign(Chars.size() + 1, 0);
-        for (std::size_t k = 0; k < pieces.size(); ++k)
-            IsEnd[static_cast<std::size_t>(Starts[k]) + pieces[k].Chars.size()] = 1;
+        Part.resize(Chars.size() + 1, 1);
+        AfterPart.assign(Chars.size() + 1, 0);
+        for (std::size_t p = 0; p <= Chars.size(); ++p)
+            AfterPart[p] = Part[p] || (p > 0 && AfterPart[p - 1] && How[p - 1] != Shows::Always);
         for (std::size_t p = 0; p < Chars.size(); ++p) {
             if (How[p] == Shows::Unknown || How[p] == Shows::Numeral)
                 Wild.push_back(static_cast<int>(p));
+            else if (AnyCase[p])
+                AtFolded[Folded(Chars[p])].push_back(static_cast<int>(p));
             else
                 At[Chars[p]].push_back(static_cast<int>(p));
         }
-        Seen.assign(Chars.size() + 1, 0);
         for (int direction = 1; direction <= 2; ++direction) {
             Apart[direction].assign(Chars.size(), 0);
             for (std::size_t p = 0; p < Chars.size(); ++p) {
                 const int own = StrongDirection(Chars[p]);
-                const bool start = std::binary_search(Starts.begin(), Starts.end(), static_cast<int>(p));
+                const bool start = std::binary_search(starts.begin(), starts.end(), static_cast<int>(p));
                 Apart[direction][p] = own == 3 - direction || (own == 0 && !start && Apart[direction][p - 1]);
             }
         }
     }
+
+    // Whether the character at place p stands for the printed one.
+    bool Matches(std::size_t p, char32_t printed) const
+    {
+        switch (How[p]) {
+        case Shows::Unknown: return true;
+        case Shows::Numeral: return IsNumeral(printed);
+        default: return AnyCase[p] ? Folded(Chars[p]) == Folded(printed) : Chars[p] == printed;
+        }
+    }
 };
 
-// Whether the word's characters follow one another in the pieces (see ComparePrinted); when
-// not, `at` is the index of the first character that follows none. A run of one direction
-// (`direction` 1 or 2) of a line that pdftotext reordered may pass over what the pieces hold of
-// the other direction.
-bool InOrder(const Flat& flat, const std::u32string& word, std::size_t& at, int direction = 0)
-{
-    const int n = static_cast<int>(flat.Chars.size());
-    std::vector<int>& seen = flat.Seen;
-    int& generation = flat.Generation;
-    std::vector<int> now, next;
-    auto add = [&](std::vector<int>& set, int p) {
-        if (seen[static_cast<std::size_t>(p)] != generation) {
-            seen[static_cast<std::size_t>(p)] = generation;
+// A reading of the printed text through the pieces: the places where the next character printed
+// may stand (several, as a character may stand in more than one place).
+class Reading {
+public:
+    explicit Reading(const Flat& flat, int direction = 0)
+        : m_flat(flat)
+        , m_direction(direction)
+        , m_left(flat.Chars.size() + 1, 0)
+        , m_seen(flat.Chars.size() + 1, 0)
+    {
+    }
+
+    // The next character may be read anywhere: at the start of a block of pdftotext's, after a
+    // line whose order is pdftotext's own.
+    void Anywhere()
+    {
+        m_now.clear();
+        m_anywhere = true;
+    }
+
+    // Reads the character: false when it follows none of the places and may not be read
+    // elsewhere.
+    bool Read(char32_t c)
+    {
+        const int n = static_cast<int>(m_flat.Chars.size());
+        // Places reached without reading: past characters that may not show, and past what a run
+        // of one direction may pass over of the other.
+        ++m_generation;
+        m_reach.clear();
+        for (const int p : m_now)
+            Add(m_reach, p);
+        for (std::size_t k = 0; k < m_reach.size(); ++k) {
+            const int p = m_reach[k];
+            if (p < n
+                && (m_flat.How[static_cast<std::size_t>(p)] != Shows::Always
+                    || (m_direction != 0 && m_flat.Apart[m_direction][static_cast<std::size_t>(p)])))
+                Add(m_reach, p + 1);
+        }
+        ++m_generation;
+        m_next.clear();
+        for (const int p : m_reach)
+            if (p < n && m_flat.Matches(static_cast<std::size_t>(p), c))
+                Add(m_next, p + 1);
+        const std::size_t following = m_next.size();
+        // Elsewhere: at a part, where reading left off before, or anywhere where reading may
+        // start anew. A character that shows as some character is read there only for a
+        // character that the document has nowhere: else every character could be read again and
+        // again at one at a part.
+        auto elsewhere = [&](const std::vector<int>& places) {
+            for (const int p : places)
+                if ((m_anywhere || m_flat.AfterPart[static_cast<std::size_t>(p)] || m_left[static_cast<std::size_t>(p)])
+                    && m_flat.Matches(static_cast<std::size_t>(p), c))
+                    Add(m_next, p + 1);
+        };
+        bool known = false;
+        if (const auto found = m_flat.At.find(c); found != m_flat.At.end()) {
+            elsewhere(found->second);
+            known = true;
+        }
+        if (const auto found = m_flat.AtFolded.find(Folded(c)); found != m_flat.AtFolded.end()) {
+            elsewhere(found->second);
+            known = true;
+        }
+        if (!known)
+            elsewhere(m_flat.Wild);
+        if (m_next.empty())
+            return false;
+        // Reading went on elsewhere only: where it was may be taken up again later (pdftotext
+        // reads the lines of cells side by side, or a raised number apart, between a line's
+        // parts).
+        if (following == 0)
+            for (const int p : m_reach)
+                LeftAt(p);
+        m_now.swap(m_next);
+        // pdftotext joins the next line to one that ends with a hyphen-minus.
+        m_anywhere = c == U'-';
+        return true;
+    }
+
+private:
+    // Reading left the place p: it may come back there, and past what may not show after it.
+    void LeftAt(int p)
+    {
+        const int n = static_cast<int>(m_flat.Chars.size());
+        for (; p <= n && !m_left[static_cast<std::size_t>(p)]; ++p) {
+            m_left[static_cast<std::size_t>(p)] = 1;
+            if (p == n || m_flat.How[static_cast<std::size_t>(p)] == Shows::Always)
+                break;
+        }
+    }
+
+    void Add(std::vector<int>& set, int p)
+    {
+        if (m_seen[static_cast<std::size_t>(p)] != m_generation) {
+            m_seen[static_cast<std::size_t>(p)] = m_generation;
             set.push_back(p);
         }
-    };
-    ++generation;
-    for (at = 0; at < word.size(); ++at) {
-        // Places reached without reading: past characters that may not show; from a piece's end
-        // so reached into the start of any piece; from right before a hyphen-minus that the
-        // word's last character read reached (a line pdftotext joined to the next) anywhere, as
-        // at the word's start; then past what a run may pass over of the other direction.
-        bool anywhere = at == 0, toStarts = false;
-        for (const int p : now)
-            if (p < n && flat.Chars[static_cast<std::size_t>(p)] == U'-')
-                anywhere = true;
-        auto pass = [&](bool overTheOtherDirection) {
-            for (std::size_t k = 0; k < now.size(); ++k) {
-                const int p = now[k];
-                if (flat.IsEnd[static_cast<std::size_t>(p)])
-                    toStarts = true;
-                if (p < n
-                    && (flat.How[static_cast<std::size_t>(p)] != Shows::Always
-                        || (overTheOtherDirection && flat.Apart[direction][static_cast<std::size_t>(p)])))
-                    add(now, p + 1);
-            }
-        };
-        pass(false);
-        if (toStarts) {
-            for (const int p : flat.Starts)
-                add(now, p);
-            pass(false);
-        }
-        if (direction != 0)
-            pass(true);
-        ++generation;
-        next.clear();
-        for (const int p : now)
-            if (p < n
-                && Matches(flat.How[static_cast<std::size_t>(p)], flat.Chars[static_cast<std::size_t>(p)], word[at]))
-                add(next, p + 1);
-        // Anywhere: every place of the character, and of those that show as some character.
-        if (anywhere) {
-            if (const auto found = flat.At.find(word[at]); found != flat.At.end())
-                for (const int p : found->second)
-                    add(next, p + 1);
-            for (const int p : flat.Wild)
-                if (Matches(flat.How[static_cast<std::size_t>(p)], flat.Chars[static_cast<std::size_t>(p)], word[at]))
-                    add(next, p + 1);
-        }
-        if (next.empty())
-            return false;
-        now.swap(next);
     }
-    return true;
-}
+
+    const Flat& m_flat;
+    const int m_direction;
+    std::vector<int> m_now, m_reach, m_next;
+    bool m_anywhere = true;
+    // The places reading left off at and may come back to.
+    std::vector<char> m_left;
+    std::vector<int> m_seen;
+    int m_generation = 0;
+};
 
 // The runs of one direction in a word of a line that pdftotext reordered, each in the order
 // pdftotext reads it: right-to-left letters with their marks (pdftotext reads them from the right,
@@ -194,12 +260,23 @@ std::vector<std::u32string> DirectionRuns(const std::u32string& word)
     return runs;
 }
 
+// The class of a character in text whose runs the layout orders: 1 a letter, mark or digit that
+// reads left to right, 2 one that reads right to left, 0 anything else (each alone).
+int RunClass(char32_t c, int before)
+{
+    if (QChar::isMark(c) && QChar::direction(c) == QChar::DirNSM)
+        return before;
+    if (!QChar::isLetterOrNumber(c) && !QChar::isMark(c))
+        return 0;
+    return StrongDirection(c);
+}
+
 } // namespace
 
 std::u32string ReadableCharacters(const QString& text)
 {
     std::u32string out;
-    for (const char32_t c : text.normalized(QString::NormalizationForm_KC).toCaseFolded().toUcs4()) {
+    for (const char32_t c : text.normalized(QString::NormalizationForm_KC).toUcs4()) {
         const QChar::Category category = QChar::category(c);
         if (QChar::isSpace(c) || category == QChar::Other_Format || category == QChar::Other_Control
             || (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF))
@@ -209,29 +286,79 @@ std::u32string ReadableCharacters(const QString& text)
     return out;
 }
 
-void PrintedPiece::Add(const QString& text, Shows how)
+void PrintedPiece::Part()
 {
-    std::u32string chars = ReadableCharacters(text);
+    Parts.resize(Chars.size() + 1, 0);
+    Parts[Chars.size()] = 1;
+}
+
+void PrintedPiece::Add(const QString& text, Shows how, bool capitals)
+{
+    if (Overridden) {
+        AddCharacters(ReadableCharacters(text), how, capitals, Order::EachAlone);
+        return;
+    }
+    qsizetype control = 0;
+    while (control < text.size() && !IsDirectionControl(text[control].unicode()))
+        ++control;
+    AddCharacters(ReadableCharacters(text.left(control)), how, capitals, Order::Together);
+    if (control == text.size())
+        return;
+    const QString rest = text.mid(control);
+    Overridden = rest.contains(QChar(0x202D)) || rest.contains(QChar(0x202E));
+    AddCharacters(ReadableCharacters(rest), how, capitals, Overridden ? Order::EachAlone : Order::InRuns);
+}
+
+void PrintedPiece::AddInRuns(const QString& text, Shows how, bool capitals)
+{
+    AddCharacters(ReadableCharacters(text), how, capitals, Overridden ? Order::EachAlone : Order::InRuns);
+}
+
+void PrintedPiece::AddCharacters(std::u32string chars, Shows how, bool capitals, Order order)
+{
+    if (chars.empty())
+        return;
+    AnyCase.resize(Chars.size(), 0);
+    if (order != Order::Together)
+        Part();
     // Marks at the start of the text (an accent typed in another style than its letter) print on
     // the letter before them and are composed with it, as they would be in one text.
     std::size_t fromLetter = 0;
-    if (!Chars.empty() && !chars.empty() && QChar::isMark(chars.front())) {
+    if (!Chars.empty() && QChar::isMark(chars.front())) {
         const Shows letterShows = How.back();
+        const char letterCase = AnyCase.back();
         std::u32string joined(1, Chars.back());
         joined += chars;
         Chars.pop_back();
         How.pop_back();
+        AnyCase.pop_back();
         chars = ReadableCharacters(QString::fromStdU32String(joined));
         if (!chars.empty()) {
             Chars += chars.front();
             How.push_back(letterShows);
+            AnyCase.push_back(static_cast<char>(letterCase || capitals));
             fromLetter = 1;
         }
     }
+    int before = fromLetter == 1 ? RunClass(Chars.back(), -1) : -1;
     for (std::size_t k = fromLetter; k < chars.size(); ++k) {
-        Chars += chars[k];
-        How.push_back(how == Shows::Always && chars[k] == U'-' ? Shows::MayLack : how);
+        const char32_t c = chars[k];
+        const bool mark = QChar::isMark(c) && QChar::direction(c) == QChar::DirNSM;
+        if (order == Order::EachAlone && !(mark && !Chars.empty())) {
+            Part();
+        } else if (order == Order::InRuns) {
+            const int run = RunClass(c, before);
+            if (run != before || run == 0)
+                Part();
+            before = run;
+        }
+        Chars += c;
+        How.push_back(how == Shows::Always && c == U'-' ? Shows::MayLack : how);
+        AnyCase.push_back(capitals ? 1 : 0);
     }
+    Parts.resize(Chars.size() + 1, 0);
+    if (order != Order::Together)
+        Part();
 }
 
 std::string ComparePrinted(std::vector<PrintedPiece> pieces, const QString& printed,
@@ -247,15 +374,17 @@ std::string ComparePrinted(std::vector<PrintedPiece> pieces, const QString& prin
     };
 
     // The count: what is printed against what shows always, then what may lack, then what
-    // shows as some character.
-    std::map<char32_t, int> always, mayLack;
+    // shows as some character. Characters in capitals count by their folded case.
+    std::map<char32_t, int> always, mayLack, alwaysFolded, mayLackFolded;
     int unknown = 0, numerals = 0;
     for (const PrintedPiece& piece : pieces)
         for (std::size_t k = 0; k < piece.Chars.size(); ++k) {
+            const bool folded = k < piece.AnyCase.size() && piece.AnyCase[k];
+            const char32_t c = folded ? Folded(piece.Chars[k]) : piece.Chars[k];
             if (piece.How[k] == Shows::Always)
-                ++always[piece.Chars[k]];
+                ++(folded ? alwaysFolded : always)[c];
             else if (piece.How[k] == Shows::MayLack)
-                ++mayLack[piece.Chars[k]];
+                ++(folded ? mayLackFolded : mayLack)[c];
             else if (piece.How[k] == Shows::Numeral)
                 ++numerals;
             else
@@ -266,35 +395,57 @@ std::string ComparePrinted(std::vector<PrintedPiece> pieces, const QString& prin
         int Line;
         std::size_t At;
     };
-    std::vector<Surplus> surplus;
+    std::vector<Surplus> printedChars, surplus;
     for (int line = 0; line < lines.size(); ++line) {
         const std::u32string chars = ReadableCharacters(lines[line]);
-        for (std::size_t k = 0; k < chars.size(); ++k) {
-            if (auto found = always.find(chars[k]); found != always.end() && found->second > 0)
-                --found->second;
-            else if (auto lack = mayLack.find(chars[k]); lack != mayLack.end() && lack->second > 0)
-                --lack->second;
-            else if (numerals > 0 && IsNumeral(chars[k]))
-                --numerals;
-            else if (unknown > 0)
-                --unknown;
-            else
-                surplus.push_back({chars[k], line, k});
-        }
+        for (std::size_t k = 0; k < chars.size(); ++k)
+            printedChars.push_back({chars[k], line, k});
+    }
+    auto take = [](std::map<char32_t, int>& counts, char32_t c) {
+        const auto found = counts.find(c);
+        if (found == counts.end() || found->second == 0)
+            return false;
+        --found->second;
+        return true;
+    };
+    // Each printed character as itself first, then as one in capitals (whose case may differ),
+    // so that a character in capitals does not take the place of one printed in its case.
+    std::vector<char> taken(printedChars.size(), 0);
+    for (auto* counts : {&always, &mayLack, &alwaysFolded, &mayLackFolded})
+        for (std::size_t k = 0; k < printedChars.size(); ++k)
+            if (!taken[k])
+                taken[k] = take(*counts,
+                    counts == &alwaysFolded || counts == &mayLackFolded ? Folded(printedChars[k].C) : printedChars[k].C);
+    for (std::size_t k = 0; k < printedChars.size(); ++k) {
+        if (taken[k])
+            continue;
+        if (numerals > 0 && IsNumeral(printedChars[k].C))
+            --numerals;
+        else if (unknown > 0)
+            --unknown;
+        else
+            surplus.push_back(printedChars[k]);
     }
     // What no face draws lacks without a fault, and is passed over when the order is read.
-    std::erase_if(always, [&](const auto& entry) {
-        if (entry.second == 0)
+    auto undrawn = [&](std::map<char32_t, int>& counts, bool folded) {
+        std::erase_if(counts, [&](const auto& entry) {
+            if (entry.second == 0)
+                return true;
+            if (drawn(entry.first))
+                return false;
+            for (PrintedPiece& piece : pieces)
+                for (std::size_t k = 0; k < piece.Chars.size(); ++k) {
+                    const bool inCapitals = k < piece.AnyCase.size() && piece.AnyCase[k];
+                    if (inCapitals == folded && (folded ? Folded(piece.Chars[k]) : piece.Chars[k]) == entry.first
+                        && piece.How[k] == Shows::Always)
+                        piece.How[k] = Shows::MayLack;
+                }
             return true;
-        if (drawn(entry.first))
-            return false;
-        for (PrintedPiece& piece : pieces)
-            for (std::size_t k = 0; k < piece.Chars.size(); ++k)
-                if (piece.Chars[k] == entry.first && piece.How[k] == Shows::Always)
-                    piece.How[k] = Shows::MayLack;
-        return true;
-    });
-    if (!surplus.empty() || !always.empty()) {
+        });
+    };
+    undrawn(always, false);
+    undrawn(alwaysFolded, true);
+    if (!surplus.empty() || !always.empty() || !alwaysFolded.empty()) {
         std::string what;
         if (!surplus.empty()) {
             std::u32string extra;
@@ -303,17 +454,25 @@ std::string ComparePrinted(std::vector<PrintedPiece> pieces, const QString& prin
             what += "the printed text has " + std::to_string(surplus.size()) + " character(s) the document has not (\""
                 + Utf8(extra) + "\"), the first in " + where(surplus.front().Line, surplus.front().At);
         }
-        if (!always.empty()) {
+        if (!always.empty() || !alwaysFolded.empty()) {
             // The first place of a missing character in the pieces (which of its places lacks it
             // the count does not tell).
             std::u32string lacking;
-            for (const auto& [c, count] : always)
-                for (int k = 0; k < count; ++k)
-                    lacking += c;
+            for (const auto* counts : {&always, &alwaysFolded})
+                for (const auto& [c, count] : *counts)
+                    for (int k = 0; k < count; ++k)
+                        lacking += c;
             std::string first;
             for (const PrintedPiece& piece : pieces) {
-                const std::size_t at = piece.Chars.find_first_of(lacking);
-                if (at == std::u32string::npos)
+                std::size_t at = 0;
+                while (at < piece.Chars.size()) {
+                    const bool inCapitals = at < piece.AnyCase.size() && piece.AnyCase[at];
+                    const char32_t c = inCapitals ? Folded(piece.Chars[at]) : piece.Chars[at];
+                    if (piece.How[at] == Shows::Always && (inCapitals ? alwaysFolded : always).contains(c))
+                        break;
+                    ++at;
+                }
+                if (at == piece.Chars.size())
                     continue;
                 const std::size_t from = at > 12 ? at - 12 : 0;
                 first = piece.Name + " \"" + Utf8(piece.Chars.substr(from, at - from)) + "[" +
@@ -329,35 +488,55 @@ std::string ComparePrinted(std::vector<PrintedPiece> pieces, const QString& prin
             what += "the printed text lacks " + std::to_string(lacking.size()) + " character(s) of the document (\""
                 + shown + "\"), the first in " + first;
         }
-        if (!surplus.empty() && !always.empty())
+        if (!surplus.empty() && (!always.empty() || !alwaysFolded.empty()))
             what = "substituted characters: " + what;
         return what;
     }
 
+    // The order, through the lines of each block of pdftotext's.
     const Flat flat(pieces);
+    Reading reading(flat);
+    std::u32string before; // the last word read in order
     for (int line = 0; line < lines.size(); ++line) {
-        const bool reordered = Reordered(lines[line]);
+        // A page ends with a form feed, at the start of the next page's first line.
+        if (lines[line].contains(QChar('\f')) || lines[line].trimmed().isEmpty())
+            reading.Anywhere();
+        if (Reordered(lines[line])) {
+            std::size_t offset = 0;
+            for (const QString& word : lines[line].split(QRegularExpression("\\s+"), Qt::SkipEmptyParts)) {
+                const std::u32string chars = ReadableCharacters(word);
+                // A mark of direction that the program or pdftotext put into the word parts runs:
+                // the text on its two sides may come from two places (a note's number read beside
+                // the start of the right-to-left line it ends).
+                for (const QString& part : word.split(QRegularExpression("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}]")))
+                    for (const std::u32string& run : DirectionRuns(ReadableCharacters(part))) {
+                        Reading runReading(flat, StrongDirection(run.front()));
+                        for (std::size_t at = 0; at < run.size(); ++at)
+                            if (!runReading.Read(run[at]))
+                                return "the printed run \"" + Utf8(run) + "\" of the word \"" + Utf8(chars)
+                                    + "\" is in no piece of the document in this order, from \"" + Utf8(run[at])
+                                    + "\" on, in " + where(line, offset + chars.find(run) + at);
+                    }
+                offset += chars.size();
+            }
+            reading.Anywhere();
+            before.clear();
+            continue;
+        }
         std::size_t offset = 0;
         for (const QString& word : lines[line].split(QRegularExpression("\\s+"), Qt::SkipEmptyParts)) {
             const std::u32string chars = ReadableCharacters(word);
-            // A mark of direction that the program or pdftotext put into the word parts runs: the
-            // text on its two sides may come from two places (a note's number read beside the
-            // start of the right-to-left line it ends).
-            std::vector<std::u32string> runs;
-            if (reordered)
-                for (const QString& part : word.split(QRegularExpression("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}]")))
-                    for (const std::u32string& run : DirectionRuns(ReadableCharacters(part)))
-                        runs.push_back(run);
-            else
-                runs.push_back(chars);
-            for (const std::u32string& run : runs) {
-                std::size_t at = 0;
-                if (!InOrder(flat, run, at, reordered ? StrongDirection(run.front()) : 0))
-                    return "the printed "
-                        + std::string(reordered ? "run \"" + Utf8(run) + "\" of the word \"" : "word \"") + Utf8(chars)
-                        + "\" is in no piece of the document in this order, from \"" + Utf8(run[at]) + "\" on, in "
-                        + where(line, offset + chars.find(run) + at);
+            for (std::size_t at = 0; at < chars.size(); ++at) {
+                if (reading.Read(chars[at]))
+                    continue;
+                if (at > 0)
+                    return "the printed word \"" + Utf8(chars) + "\" is in no piece of the document in this order, from \""
+                        + Utf8(chars[at]) + "\" on, in " + where(line, offset + at);
+                return "the printed word \"" + Utf8(chars) + "\" does not follow \"" + Utf8(before)
+                    + "\" printed before it in the document's order, in " + where(line, offset + at);
             }
+            if (!chars.empty())
+                before = chars;
             offset += chars.size();
         }
     }

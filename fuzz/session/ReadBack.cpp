@@ -14,6 +14,7 @@
 #include "richtext/core/RVUni.h"
 #include "richtext/edit/RVEdit.h"
 #include "richtext/io/RVRTFProps.h"
+#include "richtext/layout/PtblRV.h"
 #include "richtext/table/RVTable.h"
 #include "richtext/ui/ZozaRizaActions.h"
 #include "richtext/ui/ZozaRizaActions_Print.h"
@@ -26,6 +27,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -92,20 +94,49 @@ void AddMarker(TRVMarkerItemInfo& marker, TRVStyle& style, PrintedPiece& piece)
     }
 }
 
+// Whether the layout puts the lines of the paragraph made of items first .. last in visual
+// order: it reads right to left, or holds right-to-left text or text of a style with a reading
+// order of its own.
+bool InVisualOrder(TCustomRVData& data, TRVStyle& style, int first, int last)
+{
+    if (style.ParaStyles()[data.GetItem(first)->ParaNo].BiDiMode != rvbdUnspecified)
+        return true;
+    for (int i = first; i <= last; ++i) {
+        TCustomRVItemInfo* item = data.GetItem(i);
+        if (item->StyleNo < 0)
+            continue;
+        if (style.TextStyles()[data.GetActualStyle(*item)].BiDiMode != rvbdUnspecified)
+            return true;
+        for (const char32_t c : QString::fromStdU16String(WideOf(data, i)).toUcs4())
+            if (QChar::direction(c) == QChar::DirR || QChar::direction(c) == QChar::DirAL)
+                return true;
+    }
+    return false;
+}
+
 // The pieces the document prints in its reading order: each paragraph of the document and of
 // its tables' cells (row by row) with its list marker and the numbers of its notes, then each
 // note's text with its number. Text in a symbol face prints other characters; a paragraph that
-// does not wrap may run off the printed page.
+// does not wrap may run off the printed page; text in capitals prints in upper case. Reading may
+// leave a paragraph's order and come back around a marker, a note's number, a tab and the other
+// objects, and around every item of a paragraph that the layout puts in visual order; the text of
+// a style with a reading order of its own stands in runs that the drawing orders.
 void PrintablePieces(TCustomRVData& data, TRVStyle& style, const std::string& where, std::vector<PrintedPiece>& out,
     std::vector<PrintedPiece>& notes, int depth)
 {
     if (depth > 16)
         return;
     int paragraph = 0;
+    bool visualOrder = false;
     for (int i = 0; i < data.GetItemCount(); ++i) {
         TCustomRVItemInfo* item = data.GetItem(i);
-        if (item->IsParaStart() || out.empty())
-            out.push_back({where + "paragraph " + std::to_string(++paragraph), {}, {}});
+        if (item->IsParaStart() || out.empty()) {
+            out.emplace_back(where + "paragraph " + std::to_string(++paragraph));
+            int last = i;
+            while (last + 1 < data.GetItemCount() && !data.GetItem(last + 1)->IsParaStart())
+                ++last;
+            visualOrder = InVisualOrder(data, style, i, last);
+        }
         if (auto* table = dynamic_cast<TRVTableItemInfo*>(item)) {
             for (int r = 0; r < table->RowCount(); ++r)
                 for (int c = 0; c < table->ColCount(); ++c)
@@ -118,6 +149,8 @@ void PrintablePieces(TCustomRVData& data, TRVStyle& style, const std::string& wh
         }
         PrintedPiece& piece = out.back();
         const bool wraps = !(style.ParaStyles()[item->ParaNo].Options & rvpaoNoWrap);
+        if (!item->IsText() || visualOrder)
+            piece.Part();
         if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item)) {
             AddMarker(*marker, style, piece);
         } else if (auto* label = dynamic_cast<TRVLabelItemInfo*>(item)) {
@@ -139,26 +172,38 @@ void PrintablePieces(TCustomRVData& data, TRVStyle& style, const std::string& wh
             }
         } else if (item->StyleNo >= 0) {
             const TFontInfo& font = style.TextStyles()[data.GetActualStyle(*item)];
-            piece.Add(QString::fromStdU16String(WideOf(data, i)),
-                font.Charset == qv::SYMBOL_CHARSET ? Shows::Unknown : wraps ? Shows::Always : Shows::MayLack);
+            const QString text = QString::fromStdU16String(WideOf(data, i));
+            const Shows how = font.Charset == qv::SYMBOL_CHARSET ? Shows::Unknown : wraps ? Shows::Always : Shows::MayLack;
+            const bool capitals = (font.StyleEx & rvfsAllCaps) != 0;
+            if (font.BiDiMode != rvbdUnspecified)
+                piece.AddInRuns(text, how, capitals);
+            else
+                piece.Add(text, how, capitals);
         }
+        if (!item->IsText() || visualOrder)
+            piece.Part();
     }
 }
 
 // A header's or footer's pieces, one a page, as printing expands its codes (the date and the time
 // as they are now, which may have changed since: their characters are known only in number).
-void HeaderOrFooterPieces(const THFInfo& info, const char* name, int pages, std::vector<PrintedPiece>& out)
+// The line stands in the margin above or below the text; in a margin of less than about twice its
+// height it may lie off the sheet.
+void HeaderOrFooterPieces(const THFInfo& info, const char* name, int pages, double marginPoints,
+    std::vector<PrintedPiece>& out)
 {
     if (info.Text.isEmpty())
         return;
+    const double height = std::abs(info.Font.Height) * 72.0 / std::max(1, info.Font.PixelsPerInch);
+    const bool room = marginPoints >= 2 * height + 72.0 / 20;
     for (int page = 1; page <= pages; ++page) {
         if (page == 1 && !info.PrintOnFirstPage)
             continue;
-        PrintedPiece piece {std::string(name) + " of page " + std::to_string(page), {}, {}};
+        PrintedPiece piece(std::string(name) + " of page " + std::to_string(page));
         const QStringList parts = info.Text.split(QRegularExpression("(?=&[dt])|(?<=&[dt])"));
         for (const QString& part : parts)
             piece.Add(ExpandHeaderFooterCodes(part, page, pages),
-                part == "&d" || part == "&t" ? Shows::Unknown : Shows::Always);
+                part == "&d" || part == "&t" ? Shows::Unknown : room ? Shows::Always : Shows::MayLack);
         out.push_back(std::move(piece));
     }
 }
@@ -204,12 +249,6 @@ void ReadBack::SameParagraphs(
     std::vector<std::string> wrote, readBack;
     CollectParagraphs(written.RVData(), writtenStyle, wrote, "", 0);
     CollectParagraphs(read.RVData(), readStyle, readBack, "", 0);
-    // RTF has no document that ends with a table: the paragraph that the reader puts after it
-    // is no change.
-    TCustomRVData& data = written.RVData();
-    if (data.GetItemCount() > 0 && dynamic_cast<TRVTableItemInfo*>(data.GetItem(data.GetItemCount() - 1))
-        && readBack.size() == wrote.size() + 1 && readBack.back().rfind("\"\" ", 0) == 0)
-        readBack.pop_back();
     if (readBack == wrote)
         return;
     for (std::size_t k = 0; k < std::max(wrote.size(), readBack.size()); ++k) {
@@ -342,8 +381,11 @@ void ReadBack::CheckPdfFile(const std::string& path, TZozaRizaEdit& document, bo
     pieces.insert(pieces.end(), notes.begin(), notes.end());
     // pdftotext ends each page with a form feed.
     const int pages = static_cast<int>(printed.count(QChar('\f')));
-    HeaderOrFooterPieces(GetHeaderInfo(), "the header", pages, pieces);
-    HeaderOrFooterPieces(GetFooterInfo(), "the footer", pages, pieces);
+    const double pointsPerMillimetre = 72 / 25.4;
+    HeaderOrFooterPieces(GetHeaderInfo(), "the header", pages,
+        Print ? Print->GetTopMarginMM() * pointsPerMillimetre : 1000, pieces);
+    HeaderOrFooterPieces(GetFooterInfo(), "the footer", pages,
+        Print ? Print->GetBottomMarginMM() * pointsPerMillimetre : 1000, pieces);
     const std::string wrong = ComparePrinted(pieces, printed, SomeFaceDraws);
     if (wrong.empty())
         return;

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+class TRVPrint;
 class TRVStyle;
 class TZozaRizaEdit;
 
@@ -28,6 +29,9 @@ public:
     // Whether RTF files are read back (a campaign may pass over them while the known faults of
     // our RTF are being mended).
     bool RTF = true;
+    // The print component that prints the session's pages, whose margins tell whether the
+    // header and the footer have room on the sheet; none: they have.
+    const TRVPrint* Print = nullptr;
 
     // The document saved as RTF (into memory) and opened again has the same paragraphs with the
     // same properties.

@@ -56,11 +56,11 @@ Session::Session(Input& in, bool verbose)
     m_readStyle = PageStyleSheet();
     m_readCopy = std::make_unique<PageEditor>(*m_readStyle, true, m_width, m_flexible, m_size, false);
     m_checks = std::make_unique<Checks>(Root(), *m_style, [this](const std::string& what) { Fail(what); });
-    m_checks->FixedMetrics = m_fixedMetrics;
     m_readBack = std::make_unique<ReadBack>([this]() -> TZozaRizaEdit& { return Fresh(*m_readCopy, m_readStyle); },
         [this](const std::string& what) { Fail(what); });
     m_print = std::make_unique<TRVPrint>();
     SetUpPublicationPrint(*m_print);
+    m_readBack->Print = m_print.get();
     m_panel = std::make_unique<TRVAControlPanel>();
     SetUpPublicationControlPanel(*m_panel, Root(), *m_print, &m_colorDialog);
     m_pointer = std::make_unique<Pointer>(Root(), m_in);

@@ -247,7 +247,11 @@ void TRVEditRVData::BuildCaretStops(int caretPosition)
         const bool isText = item->IsText();
         const bool onCaret = i == FCaretDrawItemNo;
         const bool caretOnNext = i + 1 == FCaretDrawItemNo && P < 0;
-        const bool rtlPara = GetParaBiDiMode(item->ParaNo) == rvbdRightToLeft;
+        // An item that is no text reads as its piece does: in a paragraph put in visual order by
+        // its level (a picture among right-to-left letters of a left-to-right paragraph reads
+        // right to left, one among Latin words of a right-to-left paragraph left to right), so
+        // that the caret after it stands on the side a click after it gives.
+        const bool rtlObject = !isText && PieceReadsRightToLeft(i);
         const bool emptyText = isText && piece.Length == 0;
         const bool joinedToNext = i < last && PieceStartsInsideCluster(i + 1);
 
@@ -293,7 +297,6 @@ void TRVEditRVData::BuildCaretStops(int caretPosition)
 
         // Logical stops: the start stop on the line's first piece.
         if (i == first && !emptyText) {
-            const bool rtlObject = !isText && rtlPara;
             builder.Add(rtlObject ? piece.Left + piece.Width : piece.Left, i, isText ? 1 : 0, rtlObject ? 2 : 1,
                 onCaret && P < 0);
         }
@@ -320,7 +323,6 @@ void TRVEditRVData::BuildCaretStops(int caretPosition)
                 endTakesCaret = true;
         }
         // The end stop.
-        const bool rtlObject = !isText && rtlPara;
         const int endX = rtlObject ? piece.Left : piece.Left + piece.Width;
         const int endAdjust = isText ? 1 : (rtlObject ? 1 : 2);
         const bool endIsCaret = caretOnNext || (onCaret && (P > k - 2 || endTakesCaret));

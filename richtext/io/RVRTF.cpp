@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -222,6 +223,7 @@ void TRVRTFReader::ResetReader()
     m_forceFlush = false;
     m_cellEndsParagraph = false;
     m_tableParagraphs.clear();
+    m_tableParagraphsOutsideNote.clear();
     m_pushedBack = false;
     m_picture.reset();
     m_object.reset();
@@ -593,12 +595,16 @@ int TRVRTFReader::PopState()
     --m_depth;
     if (noteEnded) {
         m_tableLevel = m_state.ParaProps.InTable ? m_state.ParaProps.NestingLevel : 0;
+        m_tableParagraphs = std::exchange(m_tableParagraphsOutsideNote, {});
         if (OnNote) {
             try {
                 OnNote(*this, rtf_ne_End, m_position);
             } catch (const std::exception&) {
                 return rtf_ec_Aborted;
             }
+            // What follows the note goes on in the paragraph of its reference, also after a note
+            // whose text ended with a table or a paragraph end.
+            m_position = rtf_ts_ContinuePara;
         }
     }
     if (pnEnded && m_marker) {

@@ -665,6 +665,10 @@ private:
     // Per table nesting level, the paragraph properties in force at the last \pard or \trowd of
     // the text read there (TableParagraph).
     std::vector<std::optional<TRVRTFParaProperties>> m_tableParagraphs;
+    // Those of the text a note stands in, set aside while the note is read: the note's
+    // paragraphs are not the formatting of the tables around it, and its own tables take theirs
+    // from the note alone.
+    std::vector<std::optional<TRVRTFParaProperties>> m_tableParagraphsOutsideNote;
     unsigned m_codePage = 0;
     std::unique_ptr<TRVRTFPicture> m_picture;
     std::unique_ptr<TRVRTFObject> m_object;

@@ -2151,7 +2151,8 @@ void TRVRTFReaderProperties::EndTable(bool completed)
     // negative left edge (rows that begin at the margin less the cell gap) gives none.
     const bool outermost = std::none_of(m_subData.begin(), m_subData.end(), [](const auto& s) { return s->Table != nullptr; });
     const int indent = outermost && b.Left > 0 ? RVRound(b.Left * m_factor) : 0;
-    if (b.Pixels && b.Paragraph && ParaStyleMode == rvrsAddIfNeeded) {
+    const bool ownParagraph = b.Pixels && b.Paragraph && ParaStyleMode == rvrsAddIfNeeded;
+    if (ownParagraph) {
         // A table of our own (its rows give its sizes in pixels) has the formatting of its
         // paragraph written before it: a justified or right-to-left paragraph, its border and
         // indents, which the row keywords do not carry. A centred or right-aligned table says so
@@ -2164,9 +2165,12 @@ void TRVRTFReaderProperties::EndTable(bool completed)
         t.ParaNo = FindParaStyle(paragraph);
     } else
         t.ParaNo = TableParaStyle(std::max(b.Align, 0), indent);
-    // The table keeps the reading order its rows give, left to right too: in right-to-left text
-    // other programs would otherwise set its first column at the right.
-    if (b.Direction != rvbdUnspecified)
+    // Rows that read right to left stay so for the writer, which gives them that order again:
+    // other programs set their first column at the right.
+    t.RightToLeftRows = b.Direction == rvbdRightToLeft;
+    // A table of another program's has the reading order its rows give as its paragraph's, left
+    // to right too, where our own files give the paragraph's own before the table.
+    if (b.Direction != rvbdUnspecified && !ownParagraph)
         t.ParaNo = DirectionParaStyle(t.ParaNo, b.Direction);
     if (t.RowCount() > 0 && t.ColCount() > 0)
         AddItem(std::move(b.Table), std::string(), rtf_ts_NewPara);

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cctype>
+#include <utility>
 
 namespace {
 
@@ -288,6 +289,7 @@ int TRVRTFReader::ChangeDestination(int code, int param)
         st.ParaProps.NestingLevel = 0;
         st.InNote = true;
         m_tableLevel = 0;
+        m_tableParagraphsOutsideNote = std::exchange(m_tableParagraphs, {});
         break;
     }
     case idestPN:

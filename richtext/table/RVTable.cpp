@@ -651,6 +651,9 @@ void RegisterTableClasses()
     table.AddProperty(Prop<T>(
         "HOutermostRule", PropKind::Boolean, "Boolean", [](const T& t) { return t.HOutermostRule; },
         [](T& t, const Variant& v) { t.HOutermostRule = v.AsBoolean(); }, Variant(false)));
+    table.AddProperty(Prop<T>(
+        "RightToLeftRows", PropKind::Boolean, "Boolean", [](const T& t) { return t.RightToLeftRows; },
+        [](T& t, const Variant& v) { t.RightToLeftRows = v.AsBoolean(); }, Variant(false)));
 
     using C = TRVTableCellData;
     ClassInfo& cell = R::RegisterClass("TRVTableCellData", nullptr);

@@ -611,6 +611,11 @@ public:
     int BorderVSpacing = 2;
     bool HOutermostRule = false;
     bool VOutermostRule = false;
+    // The rows read right to left in the file the table came from (\rtlrow of RTF), where other
+    // programs set its first column at the right. Our layout sets every table's first column at
+    // the left; the RTF writer gives the rows that direction again, so that those programs show
+    // the table as the file had it.
+    bool RightToLeftRows = false;
     qv::TColor CellBorderLightColor = qv::clBtnHighlight;
     qv::TColor BorderLightColor = qv::clBtnHighlight;
 

@@ -350,15 +350,18 @@ void TRVTableItemInfo::SaveCellsRTF(TStream& stream, TCustomRVData& rvData, cons
     if (TRVStyle* style = rvData.GetRVStyle(); style && ParaNo >= 0 && ParaNo < style->ParaStyles().Count()) {
         const TParaInfo& para = style->ParaStyles()[ParaNo];
         align = para.Alignment == rvaRight ? "\\trqr" : para.Alignment == rvaCenter ? "\\trqc" : "";
-        // The paragraph's reading order is the row's: other programs set a right-to-left
-        // table's first column at the right. A table with a reading order of its own says that
-        // it stands at the left too, as other programs write it, which keeps readers from
-        // taking the side from the text around it.
-        if (para.BiDiMode != rvbdUnspecified && align.empty())
+        // The rows read in the order the table is shown in, its first column at the left,
+        // whatever the reading order of its paragraph: other programs set the first column of
+        // a right-to-left row at the right. Only rows read right to left keep that order. A
+        // table in a paragraph with a reading order of its own says so, and that it stands at
+        // the left too, as other programs write it, which keeps readers from taking the order
+        // and the side from the text around it.
+        const bool directed = RightToLeftRows || para.BiDiMode != rvbdUnspecified;
+        if (directed && align.empty())
             align = "\\trql";
-        if (para.BiDiMode == rvbdRightToLeft)
+        if (RightToLeftRows)
             align += "\\rtlrow";
-        else if (para.BiDiMode == rvbdLeftToRight)
+        else if (directed)
             align += "\\ltrrow";
         if (!nested)
             indent = std::max(0, para.LeftIndent);

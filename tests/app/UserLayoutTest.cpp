@@ -1,11 +1,15 @@
 // The publication's layout after an edit, as a user gives the commands in the shown main window:
 // the lines an edit leaves are those a full format of the document lays out, also where the edit
-// renumbers the notes after it, and after Replace All in every script.
+// renumbers the notes after it, where lists made in tables' cells widen the document, and after
+// Replace All in every script.
 #include "UserWindow.h"
 #include "platform/FindDialogs.h"
 #include "richtext/core/RVUni.h"
 #include "richtext/core/RVLayoutInfo.h"
 #include "richtext/core/RVNote.h"
+#include "richtext/table/RVTInplace.h"
+#include "richtext/ui/ListGalleryRVFrm.h"
+#include "richtext/ui/RVOfficeRadioBtn.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -31,13 +35,15 @@ struct UserLayout : UserWindow {
         Pieces(data, out, "");
         return out.str();
     }
-    static void Pieces(TCustomRVFormattedData& data, std::ostringstream& out, const std::string& indent)
+    // A cell being edited shows the document of its editor, whose margins are the cell's padding.
+    static void Pieces(TCustomRVFormattedData& data, std::ostringstream& out, const std::string& indent,
+        int left = 0, int top = 0)
     {
-        out << indent << "height " << data.DocumentHeight << '\n';
+        out << indent << "height " << data.DocumentHeight - top - top << '\n';
         for (int i = 0; i < data.DrawItems.Count(); ++i) {
             const TRVDrawLineInfo& p = *data.DrawItems.GetItem(i);
             out << indent << (p.StartsLine() ? "|" : "") << p.ItemNo << ' ' << p.Offs << '+' << p.Length << ' '
-                << p.Left << ',' << p.Top << ' ' << p.Width << 'x' << p.Height << '\n';
+                << p.Left - left << ',' << p.Top - top << ' ' << p.Width << 'x' << p.Height << '\n';
         }
         for (int i = 0; i < data.GetItemCount(); ++i)
             if (auto* table = dynamic_cast<TRVTableItemInfo*>(data.GetItem(i)))
@@ -46,7 +52,10 @@ struct UserLayout : UserWindow {
                         if (TRVTableCellData* cell = table->GetCell(r, c)) {
                             out << indent << "cell " << i << ':' << r << ',' << c << ' ' << cell->Left << ','
                                 << cell->BoxTop() << ' ' << cell->Width << 'x' << cell->BoxHeight() << '\n';
-                            Pieces(*cell, out, indent + "  ");
+                            if (TRVTableInplaceEdit* editor = cell->GetCellEditor())
+                                Pieces(editor->EditData(), out, indent + "  ", editor->LeftMargin, editor->TopMargin);
+                            else
+                                Pieces(*cell, out, indent + "  ");
                         }
     }
     // The layout of a full format of the publication's document: read from its RVF into a new
@@ -286,6 +295,159 @@ TEST_F(UserLayout, AFootnoteReferenceStaysWithTheWordBeforeIt)
         }
     }
     EXPECT_TRUE(referenceAtTheEdge) << "the word never ended where its reference would not fit";
+}
+
+namespace {
+
+// Lists made in the cells of a table that widen the document: the lines whose place depends on
+// the document's width (right-aligned, centred, right to left) are laid out for the new width.
+struct UserLayoutListsInCells : UserLayout {
+    // The publication's editor made `width` pixels wide, its lines as wide as it is.
+    void NarrowPublicationTo(int width)
+    {
+        Editor().MinTextWidth = 0;
+        Editor().MaxTextWidth = 0;
+        Editor().setFixedWidth(width);
+        Settle();
+        Editor().Format();
+        ASSERT_EQ(Editor().width(), width);
+    }
+    // The item number of the first table of a document; -1 when it has none.
+    static int TableNo(TCustomRVData& data)
+    {
+        for (int i = 0; i < data.GetItemCount(); ++i)
+            if (dynamic_cast<TRVTableItemInfo*>(data.GetItem(i)))
+                return i;
+        return -1;
+    }
+    // Clicks into the cell of the publication's first table; its editor has the keyboard.
+    void ClickCell(int row, int col)
+    {
+        const int tableNo = TableNo(Editor().EditData());
+        ASSERT_GE(tableNo, 0);
+        Click(PublicationViewport(), CellCentre(tableNo, row, col));
+        ASSERT_NE(Editor().InplaceEditEditor(), nullptr);
+    }
+    // Bullets and Numbering, the first list of the page the gallery shows, OK.
+    void FirstListOfTheGallery()
+    {
+        WhenModal([](QWidget& dialog) {
+            auto& gallery = dynamic_cast<TfrmRVListGallery&>(dialog);
+            TRVOfficeRadioGroup* shown = gallery.pc->currentIndex() == TfrmRVListGallery::pgBullets ? gallery.rg1 : gallery.rg2;
+            Click(shown->Buttons().at(1));
+            Click(gallery.btnOk);
+        });
+        window.framePublic->rvActionParaList1->trigger();
+        Settle();
+    }
+};
+
+} // namespace
+
+// In an editor 130 px wide: two numbered items "פריט (1) 1,000" and "item «א» 👩‍👩‍👧" and a
+// right-to-left one "טקסט עם הערה" (right-aligned); a table of 2x3 inserted after "1,00"; in cell
+// (1,1) "item" and Numbering, in cell (1,2) "שלום" and Bullets, in cell (0,0) "řádek dva" and the
+// first list of Bullets and Numbering: the cells' lists widen the document, and the right-aligned
+// last line stands where a full format puts it.
+TEST_F(UserLayoutListsInCells, ListsInCellsThatWidenTheDocumentMoveItsRightAlignedLines)
+{
+    OpenPublication();
+    NarrowPublicationTo(130);
+    ClickToolButtonOf(window.framePublic->rvActionParaNumbering1);
+    Type(QString::fromUtf8("פריט (1) 1,000"));
+    Press(Qt::Key_Return);
+    Type(QString::fromUtf8("item «א» 👩‍👩‍👧"));
+    Press(Qt::Key_Return);
+    Type(QString::fromUtf8("טקסט עם הערה"));
+    window.framePublic->rvActionParaRTL1->trigger();
+    Settle();
+    const int widthBefore = Editor().EditData().DocumentWidth;
+    // After "1,00" of the first item: from its start, Right until the caret stands there.
+    Press(Qt::Key_Home, Qt::ControlModifier);
+    for (int step = 0; step < 20 && !(Editor().GetCurItemNo() == 1 && Editor().GetOffsetInCurItem() == 14); ++step)
+        Press(Qt::Key_Right);
+    ASSERT_EQ(Editor().GetOffsetInCurItem(), 14) << "the caret does not reach the place after \"1,00\"";
+    InsertTable(2, 3);
+    ExpectTheLayoutOfAFullFormat("table inserted");
+    ClickCell(1, 1);
+    Type("item");
+    ClickToolButtonOf(window.framePublic->rvActionParaNumbering1);
+    ExpectTheLayoutOfAFullFormat("numbered in a cell");
+    ClickCell(1, 2);
+    Type(QString::fromUtf8("שלום"));
+    ClickToolButtonOf(window.framePublic->rvActionParaBullets1);
+    ExpectTheLayoutOfAFullFormat("bulleted in a cell");
+    ClickCell(0, 0);
+    Type(QString::fromUtf8("řádek dva"));
+    FirstListOfTheGallery();
+    ExpectTheLayoutOfAFullFormat("the first list in a cell");
+    EXPECT_GT(Editor().EditData().DocumentWidth, widthBefore) << "the lists widen the document";
+    // Out of the cell into the text.
+    Click(PublicationViewport(), QPoint(20, 10));
+    ExpectTheLayoutOfAFullFormat("out of the cell");
+}
+
+// Numbering, Bullets or the first list of Bullets and Numbering given in a cell of a table, or of a
+// table nested in a cell, widens the document: the lines after the table whose place depends on
+// the document's width (right to left, centred, right-aligned) are laid out where a full format
+// puts them, also after Undo and Redo.
+TEST_F(UserLayoutListsInCells, ListsInCellsAtEveryDepthMoveTheLinesThatDependOnTheWidth)
+{
+    auto& frame = *window.framePublic;
+    const struct {
+        const char* name;
+        std::function<void()> command;
+    } commands[] = {
+        {"Numbering", [&] { ClickToolButtonOf(frame.rvActionParaNumbering1); }},
+        {"Bullets", [&] { ClickToolButtonOf(frame.rvActionParaBullets1); }},
+        {"the first list", [&] { FirstListOfTheGallery(); }},
+    };
+    for (const int depth : {1, 2}) {
+        for (const auto& command : commands) {
+            SCOPED_TRACE(std::string(command.name) + " at depth " + std::to_string(depth));
+            // Out of the cells into the text, and a new publication.
+            Click(PublicationViewport(), QPoint(20, 10));
+            frame.rvActionNew1->trigger();
+            Settle();
+            window.activateWindow();
+            QApplication::setActiveWindow(&window);
+            OpenPublication();
+            NarrowPublicationTo(130);
+            Type("first");
+            Press(Qt::Key_Return);
+            Press(Qt::Key_Return);
+            Type(QString::fromUtf8("טקסט עם הערה"));
+            frame.rvActionParaRTL1->trigger();
+            Settle();
+            Press(Qt::Key_Return);
+            Type("centred");
+            ClickToolButtonOf(frame.rvActionAlignCenter1);
+            Press(Qt::Key_Return);
+            Type("right");
+            ClickToolButtonOf(frame.rvActionAlignRight1);
+            Press(Qt::Key_Home, Qt::ControlModifier);
+            Press(Qt::Key_Down);
+            if (depth == 2)
+                InsertTable(1, 1);
+            // A table of three columns wider than the editor, the caret in its first cell.
+            InsertTable(1, 3);
+            Press(Qt::Key_Tab);
+            Type("slovo");
+            Press(Qt::Key_Tab);
+            Type("slovo");
+            Press(Qt::Key_Tab, Qt::ShiftModifier);
+            Press(Qt::Key_Tab, Qt::ShiftModifier);
+            Type("ab");
+            const int widthBefore = Editor().EditData().DocumentWidth;
+            command.command();
+            ExpectTheLayoutOfAFullFormat("given");
+            EXPECT_GT(Editor().EditData().DocumentWidth, widthBefore) << "the command widens the document";
+            Press(Qt::Key_Z, Qt::ControlModifier);
+            ExpectTheLayoutOfAFullFormat("undone");
+            Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+            ExpectTheLayoutOfAFullFormat("redone");
+        }
+    }
 }
 
 namespace {

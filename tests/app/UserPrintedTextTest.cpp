@@ -464,3 +464,79 @@ TEST_F(UserPrintedNoWrap, AShortItemAlignedRightAfterALongLinePrints)
     for (const char* text : {"1. start", "k\u016F\u01480", "2. the end"})
         EXPECT_TRUE(printed.contains(QString::fromUtf8(text))) << text << "\n" << printed.toStdString();
 }
+
+namespace {
+
+// The words of the printed page as pdftotext reads them (without its layout), without the marks
+// of direction it and the program put in, and without the page number: "-1-", or "-1" where
+// pdftotext joined the next line to the dash that ends it.
+QStringList PageWords(const QString& page)
+{
+    QString text = page;
+    text.remove(QRegularExpression("[\u200E\u200F\u202A-\u202E]"));
+    text = text.trimmed();
+    if (text.startsWith("-1-"))
+        text.remove(0, 3);
+    else if (text.startsWith("-1"))
+        text.remove(0, 2);
+    return text.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+// A text typed into a paragraph of either direction, at the root or in a table's cell.
+struct DirectedText {
+    const char* Text;
+    bool RightToLeft;
+    bool InCell;
+};
+
+struct UserPrintedBeyondThePlane : UserPrintedText, testing::WithParamInterface<DirectedText> {};
+
+// Characters beyond the basic plane read back in the order they were typed: emoji (one with a
+// skin tone) alone, between Hebrew words and beside an Arabic one, a Chinese letter of a
+// supplementary plane with one that no face draws, and mathematical letters (read left to right),
+// in right-to-left paragraphs, and between Hebrew words in left-to-right ones, at the root and in
+// a table's cell. A right-to-left paragraph reads in the order typed; a left-to-right one whose
+// page holds more right-to-left letters than left-to-right ones is read from its right end, its
+// words each as typed (a blank beside a right-to-left word may read on its other side).
+TEST_P(UserPrintedBeyondThePlane, InTheOrderTyped)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    TframePublic& frame = *window.framePublic;
+    OpenPublication();
+    if (GetParam().InCell)
+        InsertTable(1, 1);
+    if (GetParam().RightToLeft)
+        frame.rvActionParaRTL1->trigger();
+    Type(QString::fromUtf8(GetParam().Text));
+    ClickToolButtonOf(frame.rvActionQuickPrint1);
+    const QStringList printed = PageWords(QString::fromStdString(PrintedText({})));
+    if (GetParam().RightToLeft) {
+        EXPECT_EQ(printed.join(' ').toStdString(), GetParam().Text);
+        return;
+    }
+    for (const QString& word : QString::fromUtf8(GetParam().Text).split(' '))
+        EXPECT_TRUE(printed.join("").contains(word)) << word.toStdString() << " in " << printed.join(' ').toStdString();
+}
+
+const DirectedText BeyondThePlane[] = {
+    {"\U0001F600\U0001F44D\U0001F3FD", true, false},
+    {"\u05E9\u05DC\u05D5\u05DD \U0001F600\U0001F44D\U0001F3FD \u05E2\u05D5\u05DC\u05DD", true, false},
+    {"\u0645\u0631\u062D\u0628\u0627 \U0001F600", true, false},
+    {"\U00020B9F\U00020000 \u05E9\u05DC\u05D5\u05DD", true, false},
+    {"\u05E9\u05DC\u05D5\u05DD \U0001D400\U0001D401 \u05E2\u05D5\u05DC\u05DD", true, false},
+    {"\u05E9\u05DC\u05D5\u05DD \U0001D400\U0001D401 \u05E2\u05D5\u05DC\u05DD", false, false},
+    {"\u05E9\u05DC\u05D5\u05DD \U0001F600\U0001F44D\U0001F3FD \u05E2\u05D5\u05DC\u05DD", false, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(AtTheRootAndInACell, UserPrintedBeyondThePlane, testing::ValuesIn([] {
+    std::vector<DirectedText> cases;
+    for (const bool inCell : {false, true})
+        for (DirectedText text : BeyondThePlane) {
+            text.InCell = inCell;
+            cases.push_back(text);
+        }
+    return cases;
+}()));

@@ -1044,3 +1044,263 @@ TEST_F(UserRtfRoundTrip, TextAfterAHorizontalLineKeepsAParagraphOfItsOwn)
     const std::string written = SaveAndOpen("line-then-text.rtf");
     EXPECT_EQ(Outline(), edited) << written;
 }
+
+namespace {
+
+// The tables of a document in order, each as the left indent of its paragraph and where it is
+// drawn from the left.
+std::vector<std::vector<int>> TablePlaces(TZozaRizaEdit& editor)
+{
+    std::vector<std::vector<int>> places;
+    TCustomRVData& data = editor.EditData();
+    for (int i = 0; i < data.GetItemCount(); ++i)
+        if (auto* table = dynamic_cast<TRVTableItemInfo*>(data.GetItem(i))) {
+            int left = 0, top = 0;
+            editor.GetItemCoords(i, left, top);
+            places.push_back({editor.GetStyle()->ParaStyles()[table->ParaNo].LeftIndent, left});
+        }
+    return places;
+}
+
+} // namespace
+
+// A table indented 16 px whose first cell holds text and a note, copied and pasted at the end of
+// the document right after it, keeps its indent, alignment, spacing and border through RTF: the
+// paragraphs of a note, whatever their formatting, are not the formatting of the table that holds
+// it. The same without a note, with a footnote and an endnote, and with a note whose paragraph is
+// right-aligned, spaced and bordered.
+TEST_F(UserRtfRoundTrip, ATableHoldingANoteKeepsItsIndent)
+{
+    OpenPublication();
+    const std::string head = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}";
+    const struct {
+        const char* name;
+        std::string note; // RTF pasted after "text" in the first cell; empty for none
+    } cases[] = {
+        {"indented-table.rtf", ""},
+        {"indented-table-footnote.rtf", head + "{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} the note}}"},
+        {"indented-table-endnote.rtf", head + "{\\super\\chftn}{\\footnote\\ftnalt\\pard\\plain{\\super\\chftn} the note}}"},
+        {"indented-table-formatted-note.rtf",
+            head + "{\\super\\chftn}{\\footnote\\pard\\plain\\qr\\sb240\\sa240\\brdrt\\brdrs\\brdrw15\\brdrb\\brdrs"
+                   "\\brdrw15{\\super\\chftn} the note\\par\\pard\\plain\\qc\\fi200 second}}"},
+    };
+    for (const auto& recipe : cases) {
+        SCOPED_TRACE(recipe.name);
+        StartAnew();
+        WhenModal([](QWidget& dialog) {
+            auto& paragraph = dynamic_cast<TfrmRVPara&>(dialog);
+            Click(paragraph.seLeftIndent);
+            Press(Qt::Key_A, Qt::ControlModifier);
+            Type("16");
+            Click(paragraph.GetOKButton());
+        });
+        Choose(Frame().rvActionParagraph1);
+        InsertTable(1, 2);
+        ASSERT_NE(Editor().InplaceEditEditor(), nullptr);
+        Type("text");
+        if (!recipe.note.empty()) {
+            CopyRtf(recipe.note);
+            Press(Qt::Key_V, Qt::ControlModifier);
+        }
+        // The table copied and pasted at the end, right after it.
+        Click(PublicationViewport(), QPoint(20, PublicationViewport()->height() - 10));
+        ASSERT_EQ(Editor().InplaceEditEditor(), nullptr);
+        SelectAll();
+        Press(Qt::Key_C, Qt::ControlModifier);
+        Press(Qt::Key_End, Qt::ControlModifier);
+        Press(Qt::Key_V, Qt::ControlModifier);
+        const std::vector<std::vector<int>> places = TablePlaces(Editor());
+        ASSERT_EQ(places.size(), 2u);
+        for (const std::vector<int>& place : places)
+            ASSERT_EQ(place[0], 16);
+        const std::vector<std::string> before = Outline();
+        const std::string written = SaveAndOpen(recipe.name);
+        EXPECT_NE(written.find("\\trleft240"), std::string::npos) << written;
+        EXPECT_EQ(TablePlaces(Editor()), places) << written;
+        EXPECT_EQ(Outline(), before) << written;
+    }
+}
+
+namespace {
+
+// The keywords of each row definition of RTF before its "\trgaph": its alignment and direction.
+std::vector<std::string> RowStarts(const std::string& rtf)
+{
+    std::vector<std::string> rows;
+    for (size_t at = rtf.find("\\trowd"); at != std::string::npos; at = rtf.find("\\trowd", at + 1))
+        rows.push_back(rtf.substr(at, rtf.find("\\trgaph", at) - at));
+    return rows;
+}
+
+// An Arabic document: one right-to-left, right-aligned paragraph, "مرحبا بالعالم".
+const char* const ArabicDocument = "{\\rtf1\\ansi\\ansicpg1256\\deff0{\\fonttbl{\\f0\\fnil\\fcharset178 Arial;}}"
+                                   "\\pard\\rtlpar\\qr\\f0{\\rtlch \\u1605?\\u1585?\\u1581?\\u1576?\\u1575? "
+                                   "\\u1576?\\u1575?\\u1604?\\u1593?\\u1575?\\u1604?\\u1605?}\\par}";
+
+} // namespace
+
+// Open an Arabic document; at the end of its right-to-left, right-aligned paragraph Insert Table
+// 3x2, "واحد", Tab, "اثنان", Tab, "ثلاثة": the program shows "واحد" in the first column, at the
+// left, and Save As RTF writes the rows reading left to right, as they are shown, so that other
+// programs show the same table (a right-to-left row has its first column at the right there).
+// Opened again, the table is the same and is written the same. The same for a table nested in a
+// right-to-left cell and for a table whose paragraph is made right to left.
+TEST_F(UserRtfRoundTrip, ATableIsWrittenInTheDirectionItIsShown)
+{
+    OpenPublication();
+    const QString arabic = PathOf("arabic.rtf");
+    {
+        QFile file(arabic);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(ArabicDocument);
+    }
+    const QStringList words {QString::fromUtf8("واحد"), QString::fromUtf8("اثنان"), QString::fromUtf8("ثلاثة")};
+    const auto typeWords = [&words] {
+        Type(words[0]);
+        Press(Qt::Key_Tab);
+        Type(words[1]);
+        Press(Qt::Key_Tab);
+        Type(words[2]);
+    };
+    const Recipe cases[] = {
+        {"table-in-arabic.rtf",
+            [&] {
+                Press(Qt::Key_End, Qt::ControlModifier);
+                InsertTable(3, 2);
+                typeWords();
+            }},
+        {"nested-table-in-arabic.rtf",
+            [&] {
+                Press(Qt::Key_End, Qt::ControlModifier);
+                InsertTable(1, 1);
+                Choose(Frame().rvActionParaRTL1);
+                InsertTable(3, 2);
+                typeWords();
+            }},
+        {"table-made-right-to-left.rtf",
+            [&] {
+                Press(Qt::Key_End, Qt::ControlModifier);
+                Choose(Frame().rvActionParaLTR1);
+                InsertTable(3, 2);
+                typeWords();
+                Press(Qt::Key_Escape);
+                Click(PublicationViewport(), QPoint(20, PublicationViewport()->height() - 10));
+                Choose(Frame().rvActionParaRTL1);
+            }},
+    };
+    // The innermost table of the publication: its cells' words in the order of their columns on
+    // the screen, row by row.
+    const auto shownRows = [this] {
+        std::vector<std::vector<std::u16string>> rows;
+        TRVTableItemInfo* table = FirstTable(Editor().EditData());
+        while (table) {
+            TRVTableItemInfo* nested = FirstTable(*table->GetCell(0, 0)->GetRVData());
+            if (!nested)
+                break;
+            table = nested;
+        }
+        if (!table)
+            return rows;
+        for (int r = 0; r < table->RowCount(); ++r) {
+            std::vector<std::pair<int, std::u16string>> cells;
+            for (int c = 0; c < table->ColCount(); ++c) {
+                TRVTableCellData* cell = table->GetCell(r, c);
+                const std::vector<Paragraph> text = Paragraphs(*cell->GetRVData());
+                cells.push_back({cell->Left, text.empty() ? u"" : text[0].Text});
+            }
+            std::sort(cells.begin(), cells.end());
+            rows.emplace_back();
+            for (const auto& [left, text] : cells)
+                rows.back().push_back(text);
+        }
+        return rows;
+    };
+    const std::vector<std::vector<std::u16string>> typed {
+        {words[0].toStdU16String(), words[1].toStdU16String()}, {words[2].toStdU16String(), u""}, {u"", u""}};
+    for (const Recipe& recipe : cases) {
+        SCOPED_TRACE(recipe.Name);
+        StartAnew();
+        OpenRtf(arabic);
+        recipe.Make();
+        ASSERT_EQ(shownRows(), typed) << "the first column is shown at the left";
+        const std::vector<std::string> before = Outline();
+        const std::string written = SaveAndOpen(recipe.Name);
+        const std::vector<std::string> rows = RowStarts(written);
+        ASSERT_FALSE(rows.empty()) << written;
+        for (const std::string& row : rows)
+            EXPECT_NE(row.find("\\ltrrow"), std::string::npos) << row;
+        EXPECT_EQ(shownRows(), typed);
+        EXPECT_EQ(Outline(), before);
+        EXPECT_EQ(RowStarts(SaveAsRtf(recipe.Name)), rows);
+    }
+}
+
+// A table read with right-to-left rows (\rtlrow) keeps them through RTF, also when it is copied
+// and pasted: other programs show it as the file had it.
+TEST_F(UserRtfRoundTrip, ATableReadRightToLeftStaysSo)
+{
+    OpenPublication();
+    const QString path = PathOf("right-to-left-rows.rtf");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard\\rtlpar\\qr \\u1488?\\par"
+                   "\\trowd\\trqr\\rtlrow\\trgaph30\\cellx1500\\cellx3000\\pard\\intbl\\rtlpar \\u1489?\\cell"
+                   "\\pard\\intbl\\rtlpar \\u1490?\\cell\\row\\pard\\rtlpar\\qr \\u1491?\\par}");
+    }
+    OpenRtf(path);
+    const std::vector<std::string> read {"\\trowd\\trqr\\rtlrow"};
+    EXPECT_EQ(RowStarts(SaveAsRtf("read.rtf")), read);
+    ClickToolButtonOf(Frame().rvActionNew1);
+    OpenRtf(PathOf("read.rtf"));
+    EXPECT_EQ(RowStarts(SaveAsRtf("read-again.rtf")), read);
+    // Copied and pasted after itself.
+    SelectAll();
+    Press(Qt::Key_C, Qt::ControlModifier);
+    Press(Qt::Key_End, Qt::ControlModifier);
+    Press(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(RowStarts(SaveAsRtf("pasted.rtf")), (std::vector<std::string> {read[0], read[0]}));
+}
+
+// Two tables one after the other, the first cell of each holding a list item with a note (an
+// endnote in bullets, a footnote in numbering, or a note in a plain paragraph), in a centred
+// right-to-left paragraph or a plain one, at the root and in a cell: each table's paragraph comes
+// back through RTF with its own formatting, not with that of the cell's paragraph whose note was
+// read last (the second table begins where its first cell ends, after that note).
+TEST_F(UserRtfRoundTrip, ATableAfterATableWithANoteInAListItemKeepsItsParagraph)
+{
+    OpenPublication();
+    const auto twoTables = [this](bool centredRightToLeft, QAction* list, bool endnote) {
+        if (centredRightToLeft) {
+            Choose(Frame().rvActionParaRTL1);
+            ClickToolButtonOf(Frame().rvActionAlignCenter1);
+        }
+        for (const char* text : {"X", "\u1513 \u1500 \u1493 \u1501 "}) {
+            InsertTable(1, 2);
+            if (list)
+                ClickToolButtonOf(list);
+            CopyRtf(std::string("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\chftn{\\footnote")
+                + (endnote ? "\\ftnalt" : "") + "\\pard\\chftn  the note}" + text + "}");
+            Press(Qt::Key_V, Qt::ControlModifier);
+            // Down out of the table: the second table goes right after it.
+            Press(Qt::Key_Down);
+        }
+    };
+    const Recipe cases[] = {
+        {"centred-right-to-left-tables-after-an-endnote.rtf",
+            [&] { twoTables(true, Frame().rvActionParaBullets1, true); }},
+        {"tables-after-a-footnote-in-numbering.rtf",
+            [&] { twoTables(false, Frame().rvActionParaNumbering1, false); }},
+        {"centred-right-to-left-tables-after-a-note-in-a-paragraph.rtf",
+            [&] { twoTables(true, nullptr, false); }},
+        {"centred-right-to-left-tables-in-a-cell.rtf",
+            [&] {
+                InsertTable(1, 1);
+                twoTables(true, Frame().rvActionParaBullets1, true);
+            }},
+    };
+    ExpectEachComesBack(cases, [] {
+        Type("end");
+        Press(Qt::Key_Home);
+    });
+}

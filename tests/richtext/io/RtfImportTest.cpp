@@ -406,6 +406,37 @@ TEST_F(Import, FootnotesEndnotesAndSequences)
     EXPECT_EQ(seq->StartFrom, 3);
 }
 
+// A note whose text ends with a paragraph mark or a table (as our own writer ends a note that
+// ends with a table), a footnote or an endnote, with or without \chftn: the text after the
+// note goes on in the paragraph of its reference.
+TEST_F(Import, TextAfterANoteEndingWithAParagraphOrATableStaysInItsParagraph)
+{
+    FixedLabelMetrics metrics;
+    const char* const row = "\\trowd\\cellx1000\\pard\\intbl x\\cell\\row";
+    const struct {
+        const char* name;
+        std::string note;
+        std::string items;
+    } cases[] = {
+        {"a footnote ending with a paragraph mark", "{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} n\\par}",
+            "a+<-203>+ b/c"},
+        {"an endnote ending with a paragraph mark", "{\\super\\chftn}{\\footnote\\ftnalt\\pard\\plain n\\par}",
+            "a+<-204>+ b/c"},
+        {"a note without its mark ending with a paragraph mark", "{\\footnote\\pard\\plain n\\par}",
+            "a+<-203>+ b/c"},
+        {"a footnote ending with a table", std::string("\\chftn{\\footnote\\pard\\plain n\\par ") + row + "}",
+            "a+<-203>+ b/c"},
+        {"an endnote that is a table", std::string("\\chftn{\\footnote\\ftnalt\\pard ") + row + "}",
+            "a+<-204>+ b/c"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc.Clear();
+        EXPECT_EQ(Read("{\\rtf1 a" + c.note + " b\\par c}"), 0);
+        EXPECT_EQ(Items(), c.items);
+    }
+}
+
 TEST_F(Import, ANoteThatBecomesAnEndnoteAfterAListParagraphBeganKeepsItsMarker)
 {
     // \ftnalt in the note's second paragraph, a list item: what was read of the note moves into

@@ -170,3 +170,63 @@ TEST_F(RtfTableRoundTrip, WritingWhatWasReadAgainWritesTheSameBytes)
         EXPECT_EQ(read.Saved(), once);
     }
 }
+
+// The items of a document, its cells' and its notes' (a paragraph's start marked "P", then the
+// item's style number), for comparing the shapes of two documents.
+std::string Shape(TCustomRVData& data)
+{
+    std::string out;
+    for (int i = 0; i < data.GetItemCount(); ++i) {
+        TCustomRVItemInfo* item = data.GetItem(i);
+        out += (item->IsParaStart() ? "P" : "-") + std::to_string(item->StyleNo);
+        if (auto* note = dynamic_cast<TCustomRVNoteItemInfo*>(item))
+            out += "{" + Shape(*note->Document) + "}";
+        if (auto* table = dynamic_cast<TRVTableItemInfo*>(item))
+            for (int r = 0; r < table->RowCount(); ++r)
+                for (int c = 0; c < table->ColCount(); ++c)
+                    out += "[" + Shape(*table->GetCell(r, c)) + "]";
+        out += " ";
+    }
+    return out;
+}
+
+// A document that ends with a table, a last cell that ends with a nested table, a note that
+// ends with a table (at the document's end, or with text after it in its paragraph): written as
+// RTF and read again, each ends with its table, without a paragraph after it, and the text
+// after the note stays in the note's paragraph.
+TEST_F(RtfTableRoundTrip, WhatEndsWithATableReadsBackEndingWithIt)
+{
+    enum class End { Document, Cell, Note, NoteBeforeText };
+    for (const End end : {End::Document, End::Cell, End::Note, End::NoteBeforeText}) {
+        SCOPED_TRACE(int(end));
+        Viewer source;
+        source.viewer.AddText("Before the table", 0, 0);
+        auto table = [](TCustomRVData* parent, const char* text) {
+            auto made = TRVTableItemInfo::CreateWithSize(1, 2, parent);
+            for (int c = 0; c < 2; ++c) {
+                made->GetCell(0, c)->Clear();
+                made->GetCell(0, c)->AddTextA(text, 0, 0);
+            }
+            made->ParaNo = 0;
+            return made;
+        };
+        auto outer = table(&source.viewer.RVData(), "cell");
+        if (end == End::Cell)
+            outer->GetCell(0, 1)->AddItem("", table(outer->GetCell(0, 1), "inner"));
+        source.viewer.AddItem("", std::move(outer));
+        if (end == End::Note || end == End::NoteBeforeText) {
+            source.viewer.AddText("noted", 0, 0);
+            auto note = std::make_unique<TRVFootnoteItemInfo>(&source.viewer.RVData(), 0, 1, false);
+            note->ParaNo = -1;
+            note->Document->AddItem("", table(note->Document.get(), "in the note"));
+            source.viewer.AddItem("", std::move(note));
+            source.viewer.RVData().AddSeqInList(source.viewer.GetItemCount() - 1);
+            if (end == End::NoteBeforeText)
+                source.viewer.AddText(" and after the note", 0, -1);
+        }
+        const std::string once = source.Saved();
+        Viewer read;
+        read.Open(once, Folder);
+        EXPECT_EQ(Shape(read.viewer.RVData()), Shape(source.viewer.RVData())) << once;
+    }
+}
