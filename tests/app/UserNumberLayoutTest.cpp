@@ -5,7 +5,9 @@
 #include "UserLayout.h"
 
 #include "richtext/ui/ListRVFrm.h"
+#include "richtext/ui/SplitRVFrm.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QListWidget>
 #include <QMimeData>
@@ -444,6 +446,219 @@ TEST_F(UserRenumberedWidths, NumbersAfterAnEditTakeTheirNewWidths)
                 PasteSpecial(rvpfRVF);
             }, false);
         }
+}
+
+// --- numbers in a table's cells after a table command ----------------------------------------
+
+namespace {
+
+// The RTF of one list (ls1, numbered "1.", "2.", ...) and the paragraphs of a cell at a depth
+// (itap 0 to 2, ended by `end`): none, "first" alone or "first" and "second", items of the list or
+// each ending with an endnote.
+const char* const ListTableRtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\*\\listtable{\\list\\listtemplateid1"
+                                 "{\\listlevel\\levelnfc0\\leveljc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers"
+                                 "\\'01;}\\fi-360\\li720}\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1"
+                                 "\\listoverridecount0\\ls1}}\n";
+std::string NumberedRtf(NumberKind kind, const char* first, const char* second, int itap, const char* end)
+{
+    const std::string in = itap == 0 ? std::string() : "\\intbl\\itap" + std::to_string(itap);
+    if (!first)
+        return "\\pard" + in + " " + end;
+    const std::string note = "{\\chftn{\\footnote\\ftnalt\\pard{\\chftn} end}}";
+    auto paragraph = [&](const char* text) {
+        return kind == NumberKind::Marker ? "\\pard" + in + "\\ls1\\ilvl0\\fi-360\\li720 " + text
+                                          : "\\pard" + in + " " + text + note;
+    };
+    return paragraph(first) + (second ? "\\par\n" + paragraph(second) : std::string()) + end;
+}
+
+// A paragraph "start", a table of 2x3 (in the root, or in the cell of a 1x1 table) whose cell
+// (0,2) holds "a" and "b", (1,1) "c" and "d", numbered 1. to 4. (list items or endnotes), and a
+// paragraph "e", the fifth number.
+QByteArray TwoNumberedCellsRtf(NumberKind kind, bool nested)
+{
+    const int itap = nested ? 2 : 1;
+    const char* cellEnd = nested ? "\\nestcell\n" : "\\cell\n";
+    const char* const row[2][3][2] = {{{nullptr, nullptr}, {nullptr, nullptr}, {"a", "b"}},
+        {{nullptr, nullptr}, {"c", "d"}, {nullptr, nullptr}}};
+    std::string rtf = ListTableRtf;
+    rtf += "\\pard start\\par\n";
+    if (nested)
+        rtf += "\\trowd\\cellx9000\n";
+    for (int r = 0; r < 2; ++r) {
+        if (!nested)
+            rtf += "\\trowd\\cellx2000\\cellx4000\\cellx6000\n";
+        for (int c = 0; c < 3; ++c)
+            rtf += NumberedRtf(kind, row[r][c][0], row[r][c][1], itap, cellEnd);
+        rtf += nested ? "{\\*\\nesttableprops\\trowd\\itap2\\cellx2000\\cellx4000\\cellx6000\\nestrow}{\\nonesttables\\par}\n"
+                      : "\\row\n";
+    }
+    if (nested)
+        rtf += "\\pard\\intbl\\itap1 \\cell\n\\row\n";
+    rtf += NumberedRtf(kind, "e", nullptr, 0, "\\par}");
+    return QByteArray::fromStdString(rtf);
+}
+
+struct UserTableNumbers : UserNumberLayout {
+    // The 2x3 table the numbers stand in: the first of the publication, or the one in the first
+    // cell of a 1x1 table.
+    TRVTableItemInfo& Numbered(bool nested)
+    {
+        auto& outer = dynamic_cast<TRVTableItemInfo&>(*Editor().GetItem(Table(0)));
+        if (!nested)
+            return outer;
+        TCustomRVData& cell = *outer.GetCell(0, 0)->GetRVData();
+        for (int i = 0; i < cell.GetItemCount(); ++i)
+            if (auto* table = dynamic_cast<TRVTableItemInfo*>(cell.GetItem(i)))
+                return *table;
+        ADD_FAILURE() << "no nested table";
+        return outer;
+    }
+    // The numbers the document shows in its order: list markers' texts and notes' numbers.
+    static void CollectAll(TCustomRVData& data, std::vector<std::string>& numbers)
+    {
+        for (int i = 0; i < data.GetItemCount(); ++i) {
+            TCustomRVItemInfo* item = data.GetItem(i);
+            if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item))
+                numbers.push_back(marker->DisplayString);
+            else if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(item))
+                numbers.push_back(seq->Text);
+            if (auto* table = dynamic_cast<TRVTableItemInfo*>(item))
+                for (int r = 0; r < table->RowCount(); ++r)
+                    for (int c = 0; c < table->ColCount(); ++c)
+                        if (TRVTableCellData* cell = table->GetCell(r, c))
+                            CollectAll(*cell->GetRVData(), numbers);
+        }
+    }
+    std::vector<std::string> Shown()
+    {
+        std::vector<std::string> numbers;
+        CollectAll(Editor().RVData(), numbers);
+        return numbers;
+    }
+    // The texts of the paragraphs of a cell, one after another.
+    std::string TextOf(bool nested, int row, int col)
+    {
+        TRVTableCellData* cell = Numbered(nested).GetCell(row, col);
+        std::string text;
+        if (!cell)
+            return text;
+        TCustomRVData& data = *cell->GetRVData();
+        for (int i = 0; i < data.GetItemCount(); ++i)
+            if (data.GetItem(i)->IsText())
+                text += data.GetItemTextA(i);
+        return text;
+    }
+    // The cells from (top,left) to (bottom,right) selected by a drag across them.
+    void SelectCells(bool nested, int top, int left, int bottom, int right)
+    {
+        DragAcross(CentreOf(Numbered(nested), top, left), CentreOf(Numbered(nested), bottom, right));
+    }
+    // Split Cells with "merge first" checked, into the dialog's default count.
+    void SplitMergingFirst()
+    {
+        WhenModal([](QWidget& dialog) {
+            auto& split = dynamic_cast<TfrmRVSplit&>(dialog);
+            Click(split.cbMerge);
+            EXPECT_TRUE(split.cbMerge->isChecked());
+            Click(split.btnOk);
+        });
+        ClickToolButtonOf(window.framePublic->rvActionTableSplitCells1);
+    }
+    // The numbers 1 to count, in the document's order.
+    std::vector<std::string> InOrder(NumberKind kind, int count)
+    {
+        return UserRenumberedWidths::Expected(kind, count);
+    }
+};
+
+} // namespace
+
+// A 2x3 table whose cell (0,2) holds "a" and "b", numbered 1. and 2., and cell (1,1) "c" and "d",
+// 3. and 4., of the same list (a file opened); cells (0,1) to (1,1) selected; Merge Cells: "c"
+// and "d" now stand in cell (0,1), before "a" and "b", and are numbered 1. and 2., "a" and "b" 3.
+// and 4.; the same after Split Cells with "merge first" checked.
+TEST_F(UserTableNumbers, NumbersFollowTheMergedCellsInReadingOrder)
+{
+    OpenPublication();
+    for (const bool split : {false, true}) {
+        SCOPED_TRACE(split ? "Split Cells merging first" : "Merge Cells");
+        dialogs.AnswerNext(qv::mrNo); // the changes before are not saved
+        OpenRtf("cells.rtf", TwoNumberedCellsRtf(NumberKind::Marker, false));
+        ASSERT_EQ(Shown(), InOrder(NumberKind::Marker, 5));
+        SelectCells(false, 0, 1, 1, 1);
+        if (split)
+            SplitMergingFirst();
+        else
+            ClickToolButtonOf(window.framePublic->rvActionTableMergeCells1);
+        EXPECT_EQ(TextOf(false, 0, 1), "cd") << "the cells are not merged";
+        EXPECT_EQ(Shown(), InOrder(NumberKind::Marker, 5));
+        ExpectTheLayoutOfAFullFormat("merged");
+    }
+}
+
+// The numbers of two cells of a 2x3 table (list items of one list, or paragraphs ending with an
+// endnote, in cells (0,2) and (1,1), a fifth after the table), the table in the root or in a cell,
+// follow the document's order, at the widths of their numbers, after Merge Cells and Split Cells
+// merging first over cells (0,1) to (1,1), Delete Rows and Delete Columns at cell (0,2), Insert
+// Rows (above) and Insert Columns (left) at cell (0,0), each undone and redone.
+TEST_F(UserTableNumbers, NumbersFollowTheDocumentAfterEveryTableCommand)
+{
+    struct Command {
+        const char* name;
+        int left; // the numbers the command leaves
+        std::function<void(UserTableNumbers&, bool)> run;
+    };
+    auto& frame = *window.framePublic;
+    const Command commands[] = {
+        {"Merge Cells", 5, [&](UserTableNumbers& t, bool nested) {
+             t.SelectCells(nested, 0, 1, 1, 1);
+             t.ClickToolButtonOf(frame.rvActionTableMergeCells1);
+         }},
+        {"Split Cells merging first", 5, [&](UserTableNumbers& t, bool nested) {
+             t.SelectCells(nested, 0, 1, 1, 1);
+             t.SplitMergingFirst();
+         }},
+        {"Merge Cells of a column", 5, [&](UserTableNumbers& t, bool nested) {
+             t.SelectCells(nested, 0, 2, 1, 2);
+             t.ClickToolButtonOf(frame.rvActionTableMergeCells1);
+         }},
+        {"Delete Rows", 3, [&](UserTableNumbers& t, bool nested) {
+             t.ClickAt(t.CentreOf(t.Numbered(nested), 0, 2));
+             t.ClickToolButtonOf(frame.rvActionTableDeleteRows1);
+         }},
+        {"Delete Columns", 3, [&](UserTableNumbers& t, bool nested) {
+             t.ClickAt(t.CentreOf(t.Numbered(nested), 0, 2));
+             t.ClickToolButtonOf(frame.rvActionTableDeleteCols1);
+         }},
+        {"Insert Rows", 5, [&](UserTableNumbers& t, bool nested) {
+             t.ClickAt(t.CentreOf(t.Numbered(nested), 0, 0));
+             t.ClickToolButtonOf(frame.rvActionTableInsertRowsAbove1);
+         }},
+        {"Insert Columns", 5, [&](UserTableNumbers& t, bool nested) {
+             t.ClickAt(t.CentreOf(t.Numbered(nested), 0, 0));
+             t.ClickToolButtonOf(frame.rvActionTableInsertColLeft1);
+         }},
+    };
+    OpenPublication();
+    for (const NumberKind kind : {NumberKind::Marker, NumberKind::Endnote})
+        for (const bool nested : {false, true})
+            for (const Command& command : commands) {
+                SCOPED_TRACE(std::string(command.name) + ", " + NameOf(kind) + "s"
+                    + (nested ? ", nested table" : ", table in the root"));
+                dialogs.AnswerNext(qv::mrNo); // the changes before are not saved
+                OpenRtf("cells.rtf", TwoNumberedCellsRtf(kind, nested));
+                ASSERT_EQ(Shown(), InOrder(kind, 5));
+                command.run(*this, nested);
+                EXPECT_EQ(Shown(), InOrder(kind, command.left)) << "done";
+                ExpectTheLayoutOfAFullFormat("done");
+                Press(Qt::Key_Z, Qt::ControlModifier);
+                EXPECT_EQ(Shown(), InOrder(kind, 5)) << "undone";
+                ExpectTheLayoutOfAFullFormat("undone");
+                Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+                EXPECT_EQ(Shown(), InOrder(kind, command.left)) << "redone";
+                ExpectTheLayoutOfAFullFormat("redone");
+            }
 }
 
 // Cells (0,0) and (0,1) of a 2x2 table, the first holding the numbers before (eight list items or
