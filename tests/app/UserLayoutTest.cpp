@@ -310,3 +310,52 @@ TEST_F(UserLayoutListsInCells, ListsInCellsAtEveryDepthMoveTheLinesThatDependOnT
         }
     }
 }
+
+// Word Wrap off; a numbered paragraph of "first rest", Shift+Enter and words wider than the window
+// (the widest line of the document, indented as the marker's text): "first" selected (Ctrl+Home,
+// Shift+Right five times) or the caret after it (Right five times); Horizontal Line or Insert
+// Table 1x1 splits the paragraph, and " rest" and the words go on in a paragraph of their own:
+// the document takes the width a full format gives it (over "first", narrower by the marker's
+// indent that the words lose), and the line is as wide as the document. Also after Undo and Redo.
+TEST_F(UserLayout, ALineOrATableThatSplitsANumberedParagraphTakesItsWidth)
+{
+    auto& frame = *window.framePublic;
+    const struct {
+        const char* name;
+        std::function<void()> command;
+    } commands[] = {
+        {"Horizontal Line", [&] {
+             frame.rvActionInsertHLine1->trigger();
+             Settle();
+         }},
+        {"Insert Table", [&] { InsertTable(1, 1); }},
+    };
+    for (const auto& command : commands)
+        for (const bool selected : {true, false}) {
+            SCOPED_TRACE(std::string(command.name) + (selected ? " over \"first\"" : " after \"first\""));
+            Click(PublicationViewport(), QPoint(20, 10));
+            frame.rvActionNew1->trigger();
+            Settle();
+            window.activateWindow();
+            QApplication::setActiveWindow(&window);
+            OpenPublication();
+            // Lines that do not wrap: the paragraph's line is as wide as its text.
+            frame.rvActionWordWrap1->trigger();
+            Settle();
+            ClickToolButtonOf(frame.rvActionParaNumbering1);
+            Type("first rest");
+            Press(Qt::Key_Return, Qt::ShiftModifier);
+            Type(QString("words ").repeated(30));
+            Press(Qt::Key_Home, Qt::ControlModifier);
+            for (int i = 0; i < 5; ++i)
+                Press(Qt::Key_Right, selected ? Qt::ShiftModifier : Qt::NoModifier);
+            const int widthBefore = Editor().EditData().DocumentWidth;
+            ASSERT_GT(widthBefore, Editor().ClientWidth()) << "the words are not wider than the window";
+            command.command();
+            ExpectTheLayoutOfAFullFormat("given");
+            Press(Qt::Key_Z, Qt::ControlModifier);
+            ExpectTheLayoutOfAFullFormat("undone");
+            Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+            ExpectTheLayoutOfAFullFormat("redone");
+        }
+}
