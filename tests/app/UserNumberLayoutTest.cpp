@@ -228,10 +228,10 @@ std::string PlaceRtf(NumberKind kind, int count, const char* text, int itap, con
 
 // A document of a first paragraph, a table of 2x2 whose cells (0,1) and (1,0) hold a table of
 // 1x1, a paragraph after it, then the numbers an edit copies: a table of 1x1 whose cell holds
-// one, and two paragraphs, one of them holding one (a note in the first, a list item second). The `count` numbers before the renumbered one
-// stand where the edit is made (the first paragraph, cell (0,0), the nested cell of (0,1)); the
-// renumbered one stands after them (cell (1,1), the nested cell of (1,0), the paragraph after the
-// table).
+// one, and two paragraphs, one of them holding one (a note in the first, a list item second).
+// The `count` numbers before the renumbered one stand where the edit is made (the first
+// paragraph, cell (0,0), the nested cell of (0,1)); the renumbered one stands after them (cell
+// (1,1), the nested cell of (1,0), the paragraph after the table).
 QByteArray DocumentRtf(NumberKind kind, Place edited, int count, Place renumbered)
 {
     auto content = [&](bool edit, bool number, const char* text, int itap, const char* end) {
@@ -330,7 +330,6 @@ struct UserRenumberedWidths : UserNumberLayout {
         Press(Qt::Key_Left);
         Press(Qt::Key_Left, Qt::ShiftModifier);
     }
-    // The caret at the start of the place where the edit is made.
     // The caret at the start of the place where the edit is made: Ctrl+Home in the root; in a
     // cell (where Ctrl+Home goes to the root's start) a click on its first line and Home. A cell
     // whose editor has the keyboard is left first (a second click on a cell soon after the one
