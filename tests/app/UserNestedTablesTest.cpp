@@ -1,8 +1,10 @@
 // Tables nested in cells of the publication, as a user gives the commands in the shown main
-// window: after Delete Columns, Table Properties and their Undo and Redo in a table three deep
-// with the cell editors open, the document is laid out as a full format of it lays it out.
+// window: after Delete Columns, Table Properties and their Undo and Redo in a table three deep,
+// and after a Paste RTF into a cell of tables nested ten deep with every cell editor open, the
+// document is laid out as a full format of it lays it out, and the screen shows it.
 #include "UserWindow.h"
 
+#include "platform/Caret.h"
 #include "richtext/core/RVLayoutInfo.h"
 #include "richtext/table/RVTInplace.h"
 #include "richtext/ui/ItemPropRVFrm.h"
@@ -11,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QListWidget>
+#include <QPainter>
 
 #include <sstream>
 
@@ -187,6 +190,24 @@ struct UserNestedTables : UserWindow {
         window.activateWindow();
         QApplication::setActiveWindow(&window);
         EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == &window; }));
+    }
+    // Where the caret of the editor that has the keyboard stands in the window (it blinks).
+    QRect CaretInWindow()
+    {
+        auto* editor = dynamic_cast<TCustomZozaRizaEdit*>(Focus());
+        if (!editor)
+            return {};
+        const qv::TRect& caret = qv::Caret::Current().Rect;
+        const QPoint at = editor->viewport()->mapTo(&window, QPoint(caret.Left, caret.Top));
+        return QRect(at, QSize(caret.Right - caret.Left, caret.Bottom - caret.Top)).adjusted(-2, -2, 2, 2);
+    }
+    // The window as it stands, that rectangle painted over.
+    QImage ScreenWithout(const QRect& rect)
+    {
+        QImage picture = Screen();
+        QPainter painter(&picture);
+        painter.fillRect(rect, Qt::white);
+        return picture;
     }
     // The cell editors open, the publication's outermost.
     int OpenCellEditors()
@@ -384,4 +405,46 @@ TEST_F(UserNestedTables, TablePropertiesWithCellEditorsOpenAndItsUndoAreLaidOutA
                 if (HasFailure())
                     return;
             }
+}
+
+// Tables nested 8, 9 and 10 deep, made by Insert Table (2 x 2, words typed in three cells) with
+// the caret left in the first cell of each: Paste RTF of a table 1,600 pixels wide into the
+// innermost cell, every cell editor open, widens every table around it. The layout is that of a
+// full format, and the window shows what a repaint of it shows: each cell editor, resized by
+// every level laid out again, is painted at its new size.
+TEST_F(UserNestedTables, APasteTenTablesDeepIsLaidOutAsAFullFormatAndShown)
+{
+    bool first = true;
+    for (const int depth : {8, 9, 10}) {
+        SCOPED_TRACE(std::to_string(depth) + " deep");
+        if (!first) {
+            StartAnew();
+        }
+        first = false;
+        OpenPublication();
+        for (int level = 0; level < depth; ++level) {
+            InsertTable(2, 2);
+            for (int k = 0; k < 3; ++k) {
+                Press(Qt::Key_Tab);
+                Type("word two");
+            }
+            for (int k = 0; k < 3; ++k)
+                Press(Qt::Key_Tab, Qt::ShiftModifier);
+        }
+        ASSERT_EQ(OpenCellEditors(), depth);
+        ASSERT_NE(TableAtDepth(depth), nullptr);
+        CopyRtf(TableRtf(2, 2, 12000, "pasted"));
+        PasteRtf();
+        ASSERT_NE(TableAtDepth(depth + 1), nullptr) << "nothing pasted";
+        EXPECT_EQ(OpenCellEditors(), depth);
+        ExpectTheLayoutOfAFullFormat("pasted");
+        const QRect caret = CaretInWindow();
+        const QImage shown = ScreenWithout(caret);
+        for (TCustomZozaRizaEdit* e = &Editor(); e; e = e->InplaceEditEditor())
+            e->Invalidate();
+        Settle();
+        EXPECT_TRUE(ScreenWithout(caret) == shown) << "the window shows another picture than a repaint of it";
+        if (HasFailure())
+            return;
+    }
 }
