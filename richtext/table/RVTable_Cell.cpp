@@ -384,14 +384,59 @@ bool TRVTableCellData::InNumberedDocument()
     return false;
 }
 
+TCustomRVData* TRVTableCellData::NoteDocument()
+{
+    TRVTableCellData* cell = this;
+    for (int depth = 0; depth <= RVMaxNestingDepth; ++depth) {
+        TRVTableItemInfo* table = cell->GetTable();
+        if (!table)
+            return nullptr;
+        TCustomRVData* host = table->CellGrid->HostDocument;
+        if (dynamic_cast<TRVSubData*>(host))
+            return host;
+        cell = dynamic_cast<TRVTableCellData*>(host);
+        if (!cell)
+            return nullptr;
+    }
+    return nullptr;
+}
+
+// A note's text numbers its list markers and notes within itself, its tables' cells with it:
+// they go to its lists, not to those of the document that holds the note (which the absolute
+// root is), where they would come before the document's own items and renumber them.
 TRVSeqList* TRVTableCellData::GetSeqList(bool allowCreate)
 {
-    return InNumberedDocument() ? TRVItemFormattedData::GetSeqList(allowCreate) : nullptr;
+    if (!InNumberedDocument())
+        return nullptr;
+    if (TCustomRVData* note = NoteDocument())
+        return note->GetSeqList(allowCreate);
+    return TRVItemFormattedData::GetSeqList(allowCreate);
 }
 
 TRVMarkerList* TRVTableCellData::GetMarkers(bool allowCreate)
 {
-    return InNumberedDocument() ? TRVItemFormattedData::GetMarkers(allowCreate) : nullptr;
+    if (!InNumberedDocument())
+        return nullptr;
+    if (TCustomRVData* note = NoteDocument())
+        return note->GetMarkers(allowCreate);
+    return TRVItemFormattedData::GetMarkers(allowCreate);
+}
+
+// The list emptied through a cell is the one GetSeqList and GetMarkers give.
+void TRVTableCellData::DestroySeqList()
+{
+    if (TCustomRVData* note = NoteDocument())
+        note->DestroySeqList();
+    else
+        TRVItemFormattedData::DestroySeqList();
+}
+
+void TRVTableCellData::DestroyMarkers()
+{
+    if (TCustomRVData* note = NoteDocument())
+        note->DestroyMarkers();
+    else
+        TRVItemFormattedData::DestroyMarkers();
 }
 
 // --- undo support ----------------------------------------------------------------------------------
