@@ -898,11 +898,20 @@ TEST_F(UserTableUndo, AFootnotePastedThreeTablesDeepIsUndoneAndRedoneFromTheRoot
 // after it), at the root and in a cell; the copy pasted there by Shift+Insert, Ctrl+V, Paste
 // Special (RTF) or a drop. The text after the table starts a paragraph of its own (a line break
 // there would leave it in the table's paragraph, which nothing shares with a table), and Ctrl+Z
-// gives back the document before the paste, Ctrl+Shift+Z the one after it.
+// gives back the document before the paste, Ctrl+Shift+Z the one after it. The same holds for a
+// copy that ends with a horizontal line.
 TEST_F(UserTableUndo, ATablePastedBeforeALineBreakLeavesTheTextAfterItInAParagraphOfItsOwn)
 {
     OpenPublication();
-    // A line and the table after it, the last thing in the publication, all copied.
+    // What Ctrl+C put on the clipboard, to be put there again.
+    auto copied = [] {
+        auto kept = std::make_shared<QMimeData>();
+        const QMimeData* now = QGuiApplication::clipboard()->mimeData();
+        for (const QString& format : now->formats())
+            kept->setData(format, now->data(format));
+        return kept;
+    };
+    // A line of text and the table after it, the last thing in the publication, all copied.
     Type("b");
     Press(Qt::Key_Return);
     InsertTable(2, 3);
@@ -914,14 +923,27 @@ TEST_F(UserTableUndo, ATablePastedBeforeALineBreakLeavesTheTextAfterItInAParagra
     window.framePublic->rvActionSelectAll1->trigger();
     Settle();
     Press(Qt::Key_C, Qt::ControlModifier);
-    const std::string copied = PublicationText(Editor().RVData());
-    ASSERT_EQ(copied, "b\n[a{TRVFootnoteItemInfo}||/||]");
+    ASSERT_EQ(PublicationText(Editor().RVData()), "b\n[a{TRVFootnoteItemInfo}||/||]");
+    const std::shared_ptr<QMimeData> table = copied();
+    // The same with a horizontal line in place of the table.
+    dialogs.AnswerNext(qv::mrNo);
+    ClickToolButtonOf(window.framePublic->rvActionNew1);
+    Click(PublicationViewport(), QPoint(20, 10));
+    Type("b");
+    window.framePublic->rvActionInsertHLine1->trigger();
+    Settle();
+    window.framePublic->rvActionSelectAll1->trigger();
+    Settle();
+    Press(Qt::Key_C, Qt::ControlModifier);
+    ASSERT_EQ(PublicationText(Editor().RVData()), "b\n{TRVBreakItemInfo}");
+    const std::shared_ptr<QMimeData> line = copied();
 
     enum Paste { ShiftInsert, CtrlV, PasteSpecialRtf, Drop };
     const struct {
         Paste paste;
         bool inCell;
         const char* text;
+        bool ofLine = false;
     } cases[] = {
         {ShiftInsert, false, "ภาษ"},
         {ShiftInsert, true, "שלום"},
@@ -931,10 +953,21 @@ TEST_F(UserTableUndo, ATablePastedBeforeALineBreakLeavesTheTextAfterItInAParagra
         {PasteSpecialRtf, true, "ภาษ"},
         {Drop, false, "ภาษ"},
         {Drop, true, "हिन्दी"},
+        {ShiftInsert, false, "ภาษ", true},
+        {CtrlV, true, "word", true},
     };
     const char* const names[] = {"Shift+Insert", "Ctrl+V", "Paste Special (RTF)", "a drop"};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(names[c.paste]) + (c.inCell ? " in a cell, " : " at the root, ") + c.text);
+        SCOPED_TRACE(std::string(names[c.paste]) + (c.ofLine ? " of a line" : " of a table")
+            + (c.inCell ? " in a cell, " : " at the root, ") + c.text);
+        {
+            // The clipboard takes the copy it is given.
+            auto* put = new QMimeData;
+            const std::shared_ptr<QMimeData>& kept = c.ofLine ? line : table;
+            for (const QString& format : kept->formats())
+                put->setData(format, kept->data(format));
+            QGuiApplication::clipboard()->setMimeData(put);
+        }
         if (Editor().Modified)
             dialogs.AnswerNext(qv::mrNo);
         ClickToolButtonOf(window.framePublic->rvActionNew1);
@@ -977,9 +1010,9 @@ TEST_F(UserTableUndo, ATablePastedBeforeALineBreakLeavesTheTextAfterItInAParagra
                 area = editor->viewport();
             const QPoint at(caret.Left + 1, (caret.Top + caret.Bottom) / 2);
             QMimeData mime;
-            const QMimeData* copiedData = QGuiApplication::clipboard()->mimeData();
-            for (const QString& format : copiedData->formats())
-                mime.setData(format, copiedData->data(format));
+            const QMimeData* onClipboard = QGuiApplication::clipboard()->mimeData();
+            for (const QString& format : onClipboard->formats())
+                mime.setData(format, onClipboard->data(format));
             QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
             QApplication::sendEvent(area, &enter);
             QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
@@ -993,17 +1026,17 @@ TEST_F(UserTableUndo, ATablePastedBeforeALineBreakLeavesTheTextAfterItInAParagra
         }
         TCustomZozaRizaEdit& pastedIn = Editor().InplaceEditEditor() ? *Editor().InplaceEditEditor() : Editor();
         TCustomRVData& pasted = pastedIn.RVData();
-        int tables = 0;
+        int wholeLines = 0;
         for (int i = 0; i + 1 < pasted.GetItemCount(); ++i) {
-            if (!dynamic_cast<TRVTableItemInfo*>(pasted.GetItem(i)))
+            if (!pasted.GetItem(i)->GetBoolValue(0))
                 continue;
-            ++tables;
+            ++wholeLines;
             EXPECT_TRUE(pasted.IsParaStart(i + 1) && !pasted.GetItem(i + 1)->GetBR())
-                << "item " << i + 1 << " after the table shares its paragraph: " << PublicationText(pasted);
+                << "item " << i + 1 << " after the table or line shares its paragraph: " << PublicationText(pasted);
         }
-        EXPECT_EQ(tables, 1) << PublicationText(pasted);
+        EXPECT_EQ(wholeLines, 1) << PublicationText(pasted);
         const std::string text = PublicationText(pasted);
-        EXPECT_NE(text.find("]\n"), std::string::npos) << text;
+        EXPECT_NE(text.find(c.ofLine ? "{TRVBreakItemInfo}\n" : "]\n"), std::string::npos) << text;
         EXPECT_EQ(text.substr(text.size() - std::string(c.text).size()), c.text) << text;
         EXPECT_EQ(Errors(), std::vector<std::string>());
         const PublicationState after = Now();
