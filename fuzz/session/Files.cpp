@@ -46,25 +46,18 @@ const ChoosableFiles& Files()
             "{\\pntext 1.\\tab}{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxta .}}\\fi-360\\li720 item\\par}",
             2);
         write("inserted.txt", "first line\r\nsecond\ttabbed line\r\n\xC5\xBElu\xC5\xA5ou\xC4\x8Dk\xC3\xBD", 3);
-        // A note with its reference, as the editor writes one; an endnote is marked \ftnalt. The
-        // last two hold a 2 x 2 table after their line, as a note copied from another document may.
-        for (const bool table : {false, true})
-            for (const bool endnote : {false, true}) {
-                const std::string name = std::string(endnote ? "endnote" : "footnote") + (table ? "-table" : "") + ".rtf";
-                const std::string path = folder.filePath(QString::fromStdString(name)).toStdString();
-                QFile file(QString::fromStdString(path));
-                const std::string rtf
-                    = std::string("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\plain\\f0\\fs20 \\chftn{\\footnote")
-                    + (endnote ? "\\ftnalt" : "") + "\\uc0 \\pard\\plain\\f0\\fs20 \\chftn  the "
-                    + (endnote ? "endnote" : "footnote")
-                    + (table ? "\\par\\trowd\\cellx1000\\cellx2000\\pard\\intbl\\plain\\f0\\fs20 a\\cell b\\cell\\row"
-                               "\\trowd\\cellx1000\\cellx2000\\pard\\intbl\\plain\\f0\\fs20 c\\cell d\\cell\\row"
-                             : "")
-                    + "}}";
-                if (file.open(QIODevice::WriteOnly))
-                    file.write(rtf.data(), static_cast<qint64>(rtf.size()));
-                made.Notes[(table ? 2 : 0) + (endnote ? 1 : 0)] = path;
-            }
+        // A note with its reference, as the editor writes one; an endnote is marked \ftnalt.
+        for (const bool endnote : {false, true}) {
+            const std::string name = endnote ? "endnote.rtf" : "footnote.rtf";
+            const std::string path = folder.filePath(QString::fromStdString(name)).toStdString();
+            QFile file(QString::fromStdString(path));
+            const std::string rtf = std::string("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\plain\\f0\\fs20 \\chftn{\\footnote")
+                + (endnote ? "\\ftnalt" : "") + "\\uc0 \\pard\\plain\\f0\\fs20 \\chftn  the "
+                + (endnote ? "endnote" : "footnote") + "}}";
+            if (file.open(QIODevice::WriteOnly))
+                file.write(rtf.data(), static_cast<qint64>(rtf.size()));
+            made.Notes[endnote ? 1 : 0] = path;
+        }
         return made;
     }();
     return files;

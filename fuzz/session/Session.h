@@ -145,9 +145,9 @@ private:
     // The parts chosen by the bits, made as a user makes them and laid out; nothing to undo.
     void Build(int parts);
     std::unique_ptr<TRVGraphic> Picture(int width, int height);
-    // A footnote or an endnote at the caret, holding a table after its line or not: no tool bar
-    // has a button for notes, the user inserts an RTF file that holds one (Insert File).
-    void InsertNote(bool endnote, bool table = false);
+    // A footnote or an endnote at the caret: no tool bar has a button for notes, the user
+    // inserts an RTF file that holds one (Insert File).
+    void InsertNote(bool endnote);
 
     // ---- the commands (Session_Commands.cpp) ----
     // A key pressed and released in the widget that has the focus. A key that edits (a

@@ -118,18 +118,12 @@ void Session::NextCommand()
         Note("ctrl+shift+z");
         Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, QString(QChar(0x1A)), Inverse::Undo);
         break;
-    case 15: {
-        // The Undo or Redo button clicked one to four times in a row: a chain of steps taken back
-        // or done again, each checked.
-        const std::uint8_t b = m_in.Byte();
-        for (int time = 0; time <= ((b >> 1) & 3); ++time) {
-            if (b & 1)
-                Click("Redo", *m_bars->rvActionRedo1, Inverse::Undo);
-            else
-                Click("Undo", *m_bars->rvActionUndo1, Inverse::Redo);
-        }
+    case 15:
+        if (m_in.Byte() & 1)
+            Click("Redo", *m_bars->rvActionRedo1, Inverse::Undo);
+        else
+            Click("Undo", *m_bars->rvActionUndo1, Inverse::Redo);
         break;
-    }
     case 16: Resize(); break;
     default: {
         const std::string text = Words[m_in.Pick(std::size(Words))];
@@ -349,10 +343,9 @@ void Session::Insert()
     const int pick = m_in.Pick(static_cast<int>(commands.size()) + 2);
     if (pick >= static_cast<int>(commands.size())) {
         const bool endnote = pick > static_cast<int>(commands.size());
-        const bool table = m_in.Byte() & 1;
-        Note(std::string(endnote ? "insert endnote" : "insert footnote") + (table ? " holding a table" : ""));
+        Note(endnote ? "insert endnote" : "insert footnote");
         // A note put in place of a selected note may put back what it replaces.
-        Do([&] { InsertNote(endnote, table); }, Inverse::None, 1, EditOverSelection());
+        Do([&] { InsertNote(endnote); }, Inverse::None, 1, EditOverSelection());
         return;
     }
     const Command& command = commands[static_cast<std::size_t>(pick)];

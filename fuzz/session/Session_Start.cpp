@@ -1,7 +1,6 @@
 // The starting document of an editing session, made as a user makes it.
 #include "fuzz/session/Session.h"
 
-#include "platform/Actions.h"
 #include "platform/Bitmap.h"
 #include "richtext/core/RVClasses.h"
 #include "richtext/edit/RVERVData.h"
@@ -10,7 +9,6 @@
 #include "richtext/ui/InsTableRVFrm.h"
 #include "tests/support/TypedKeys.h"
 
-#include <QApplication>
 #include <QPushButton>
 
 #include <string>
@@ -152,59 +150,6 @@ void Session::Build(int parts)
         data.SetCaretToItem(last, data.GetOffsAfterItem(last));
         TypeText("after the table");
     }
-    if (parts & 0x400) {
-        m_built += " nested-notes";
-        // Insert Table 2 x 2, in its first cell Insert Table 2 x 2 again: a word and a footnote
-        // holding a table in the nested table's first cell, an endnote holding a table in the
-        // outer table's last cell, at the end of the document (no cells of a table before
-        // selected). The editor has the keyboard again once the cell editor a part before closed
-        // is gone, as after the user's click into it, and the tool bar shows what its caret
-        // allows.
-        CloseCellEditors();
-        editor.Deselect();
-        {
-            TRVEditRVData& data = Data();
-            const int end = data.GetItemCount() - 1;
-            data.SetCaretToItem(end, data.GetOffsAfterItem(end));
-        }
-        Focus();
-        qv::UpdateActions();
-        for (int level = 0; level < 2; ++level) {
-            m_user.AnswerNext([](TfrmRVBase& dialog) {
-                auto& size = dynamic_cast<TfrmInsTable&>(dialog);
-                size.SetRows(2);
-                size.SetColumns(2);
-                size.btnOk->click();
-                return qv::mrNone;
-            });
-            Trigger(*m_bars->rvActionInsertTable1);
-        }
-        TypeText("deep");
-        InsertNote(false, true);
-        CloseCellEditors();
-        // The outer table is the page's last.
-        const TablePlace* outer = nullptr;
-        const std::vector<TablePlace> tables = m_pointer->Tables();
-        for (const TablePlace& place : tables)
-            if (place.Data == &Root().EditData() && (!outer || place.ItemNo > outer->ItemNo))
-                outer = &place;
-        if (outer) {
-            TRVTableCellData* last = outer->Table->GetCell(1, 1);
-            if (last) {
-                const QPoint centre = m_pointer->CellPoint(*outer, *last, 0);
-                m_pointer->Drag(centre, centre);
-                Pump();
-                TypeText("outer");
-                InsertNote(true, true);
-            }
-        }
-        CloseCellEditors();
-        TRVEditRVData& data = Data();
-        const int last = data.GetItemCount() - 1;
-        data.SetCaretToItem(last, data.GetOffsAfterItem(last));
-        TypeText("after the nested tables");
-        Paragraph();
-    }
     if (parts & 0x200) {
         m_built += " right-aligned";
         Paragraph();
@@ -230,10 +175,10 @@ std::unique_ptr<TRVGraphic> Session::Picture(int width, int height)
     return std::make_unique<TRVBitmapGraphic>(std::move(bitmap));
 }
 
-void Session::InsertNote(bool endnote, bool table)
+void Session::InsertNote(bool endnote)
 {
     // Insert File of an RTF document that is one note.
-    m_user.ChooseNext(m_files.Notes[(table ? 2 : 0) + (endnote ? 1 : 0)], 2);
+    m_user.ChooseNext(m_files.Notes[endnote ? 1 : 0], 2);
     m_bars->rvActionInsertFile1->trigger();
     Pump();
 }

@@ -29,10 +29,9 @@ struct ChoosableFiles {
     // A document and the 1-based filter entry of its format in the open and insert dialogs.
     std::vector<std::pair<std::string, int>> Documents;
     std::string Folder;
-    // RTF files that hold one note each: a footnote and an endnote of a line of text, then a
-    // footnote and an endnote that hold a 2 x 2 table after their line. The user inserts a note
-    // by inserting one of them (Insert File). No dialog offers them otherwise.
-    std::array<std::string, 4> Notes;
+    // RTF files that hold one note each, a footnote and an endnote: the user inserts a note by
+    // inserting one of them (Insert File). No dialog offers them otherwise.
+    std::array<std::string, 2> Notes;
 };
 
 class User : public TRVDialogAnswerer, public qv::DialogProvider {
