@@ -367,8 +367,8 @@ bool TRVTableCellData::InNumberedDocument()
     TRVTableCellData* cell = this;
     // A table read into a cell of a table still being read stands in that cell, but the outer
     // table stands nowhere yet: every level up to the first document that is no cell counts. A
-    // note's text is numbered with the document around the note, so the walk goes on from a note
-    // that stands in a cell.
+    // note's text is numbered once the document around the note is, so the walk goes on from a
+    // note that stands in a cell.
     for (int depth = 0; depth <= 2 * RVMaxNestingDepth; ++depth) {
         TRVTableItemInfo* table = cell->GetTable();
         if (cell->m_undoOwner || !table || table->GetMyItemNo() < 0)
@@ -386,16 +386,17 @@ bool TRVTableCellData::InNumberedDocument()
 
 TCustomRVData* TRVTableCellData::NoteDocument()
 {
-    TRVTableCellData* cell = this;
+    // Up the documents that hold the tables, as GetParentData finds them (a table being freed
+    // has let go of its document first).
+    TCustomRVData* data = this;
     for (int depth = 0; depth <= RVMaxNestingDepth; ++depth) {
-        TRVTableItemInfo* table = cell->GetTable();
-        if (!table)
-            return nullptr;
-        TCustomRVData* host = table->CellGrid->HostDocument;
-        if (dynamic_cast<TRVSubData*>(host))
-            return host;
-        cell = dynamic_cast<TRVTableCellData*>(host);
+        auto* cell = dynamic_cast<TRVTableCellData*>(data);
         if (!cell)
+            return dynamic_cast<TRVSubData*>(data) ? data : nullptr;
+        if (cell->m_undoOwner)
+            return nullptr;
+        data = cell->GetParentData();
+        if (!data)
             return nullptr;
     }
     return nullptr;
@@ -425,7 +426,8 @@ TRVMarkerList* TRVTableCellData::GetMarkers(bool allowCreate)
 // The list emptied through a cell is the one GetSeqList and GetMarkers give.
 void TRVTableCellData::DestroySeqList()
 {
-    if (TCustomRVData* note = NoteDocument())
+    TCustomRVData* note = GetAbsoluteRootData() == this ? nullptr : NoteDocument();
+    if (note)
         note->DestroySeqList();
     else
         TRVItemFormattedData::DestroySeqList();
@@ -433,7 +435,8 @@ void TRVTableCellData::DestroySeqList()
 
 void TRVTableCellData::DestroyMarkers()
 {
-    if (TCustomRVData* note = NoteDocument())
+    TCustomRVData* note = GetAbsoluteRootData() == this ? nullptr : NoteDocument();
+    if (note)
         note->DestroyMarkers();
     else
         TRVItemFormattedData::DestroyMarkers();
