@@ -493,3 +493,34 @@ private:
 // A new text item with the properties, Unicode and continue-paragraph options and a copy of the
 // tag of `item`, without checkpoint.
 std::unique_ptr<TRVTextItemInfo> CreateTextItemLike(const TCustomRVItemInfo& item, TCustomRVData* rvData);
+
+// The paragraphs an edit may touch, taken as a document file holds them before the edit, with
+// the undo list as it stood: an edit that leaves them as they were (and the item count with them)
+// changed nothing, whatever it recorded. A deletion over nothing but an empty item (the text of a
+// selected empty list item) takes the item out and puts an equal one back: its records are no
+// step to undo. Only paragraphs of text, list markers, tabs and lines are weighed, whose records
+// are short; with any other item among them the edit is taken as a change.
+class TRVUnchangedParagraphs {
+public:
+    TRVUnchangedParagraphs(TRVEditRVData& data, int firstItemNo, int lastItemNo);
+    TRVUnchangedParagraphs(const TRVUnchangedParagraphs&) = delete;
+    TRVUnchangedParagraphs& operator=(const TRVUnchangedParagraphs&) = delete;
+    // The paragraphs around the caret: its own and the ones before and after it, which
+    // Backspace and Delete join.
+    static TRVUnchangedParagraphs AroundCaret(TRVEditRVData& data);
+    // True when the paragraphs are as they were: then the records the edit added to the undo
+    // list are dropped, and its action with them when that leaves the action empty outside an
+    // undo group. False (the records kept) when anything else changed the list meanwhile.
+    bool DropRecordsIfUnchanged();
+
+private:
+    std::string Record() const;
+    TRVEditRVData& m_data;
+    int m_first = -1;
+    int m_last = -1;
+    int m_count = 0;
+    std::string m_before;
+    const TRVUndoInfos* m_lastAction = nullptr;
+    int m_actions = 0;
+    int m_lastRecords = 0;
+};

@@ -112,6 +112,78 @@ bool TRVEditRVData::CanDeleteSelection()
     return true;
 }
 
+// --- edits that change nothing ----------------------------------------------------------------
+
+TRVUnchangedParagraphs::TRVUnchangedParagraphs(TRVEditRVData& data, int firstItemNo, int lastItemNo)
+    : m_data(data)
+    , m_count(data.GetItemCount())
+{
+    if (firstItemNo < 0 || lastItemNo < firstItemNo || lastItemNo >= m_count || !data.FUndoList)
+        return;
+    for (int i = firstItemNo; i <= lastItemNo; ++i) {
+        const int style = data.GetItemStyle(i);
+        if (!data.GetItem(i)->IsText() && style != rvsListMarker && style != rvsTab && style != rvsBreak)
+            return;
+    }
+    m_first = firstItemNo;
+    m_last = lastItemNo;
+    m_before = Record();
+    const TRVUndoList& list = *data.FUndoList;
+    m_lastAction = list.Last();
+    m_actions = list.Count();
+    m_lastRecords = m_lastAction ? m_lastAction->Count() : 0;
+}
+
+TRVUnchangedParagraphs TRVUnchangedParagraphs::AroundCaret(TRVEditRVData& data)
+{
+    const int count = data.GetItemCount();
+    const int caretNo = data.GetCaretItemNo();
+    if (caretNo < 0 || caretNo >= count)
+        return TRVUnchangedParagraphs(data, -1, -1);
+    const int paraFirst = data.GetFirstParaItem(caretNo);
+    const int paraLast = data.GetParaEndItemNo(caretNo);
+    return TRVUnchangedParagraphs(data, paraFirst > 0 ? data.GetFirstParaItem(paraFirst - 1) : paraFirst,
+        paraLast + 1 < count ? data.GetParaEndItemNo(paraLast + 1) : paraLast);
+}
+
+std::string TRVUnchangedParagraphs::Record() const
+{
+    TRVMemoryStream stream;
+    for (int i = m_first; i <= m_last; ++i) {
+        TCustomRVItemInfo* item = m_data.GetItem(i);
+        item->SaveRVF(stream, m_data, i, item->ParaNo, m_data.GetItemTextRaw(i), false);
+    }
+    return std::string(stream.Bytes());
+}
+
+bool TRVUnchangedParagraphs::DropRecordsIfUnchanged()
+{
+    if (m_first < 0 || m_data.GetItemCount() != m_count || Record() != m_before)
+        return false;
+    TRVUndoList& list = *m_data.FUndoList;
+    TRVUndoInfos* action = list.Last();
+    if (!action)
+        return true;
+    // The edit's records: those it added to the action that was last (in an undo group), or a
+    // whole action it began after that one (the oldest action dropped at the list's limit or
+    // not). Anything else changed the list meanwhile: the records stay.
+    int from = 0;
+    if (action == m_lastAction && list.Count() == m_actions)
+        from = m_lastRecords;
+    else if (list.Count() >= 2 ? list.Get(list.Count() - 2) != m_lastAction || m_lastAction->Count() != m_lastRecords
+                               : m_lastAction != nullptr)
+        return false;
+    if (from > action->Count())
+        return false;
+    // A cell editor's action handed over meanwhile is a change made before the edit.
+    for (int i = from; i < action->Count(); ++i)
+        if (dynamic_cast<TRVCompositeUndo*>(action->Records[static_cast<std::size_t>(i)].get()))
+            return false;
+    action->Records.erase(action->Records.begin() + from, action->Records.end());
+    m_data.DeleteEmptyUndoAction();
+    return true;
+}
+
 // --- deleting the selection -------------------------------------------------------------------
 
 bool TRVEditRVData::DeleteSelection()
@@ -154,6 +226,14 @@ bool TRVEditRVData::DeleteSelection()
                 dropOffs = drop->ItemOffs - eo + (s == e ? so : GetOffsBeforeItem(e));
         }
     }
+
+    // A selection of nothing but empty items and list markers may leave the document as it was.
+    bool holdsNothing = true;
+    for (int i = s; i <= e && holdsNothing; ++i)
+        holdsNothing = IsEmptyText(*this, i) || GetItemStyle(i) == rvsListMarker;
+    const int count = GetItemCount();
+    TRVUnchangedParagraphs unchanged(*this, holdsNothing ? GetFirstParaItem(s) : -1,
+        holdsNothing ? GetParaEndItemNo(std::min(e + 1, count - 1)) : -1);
 
     BeginUndoAction(rvukDelete, true);
     int firstPiece = 0, lastPiece = 0;
@@ -330,7 +410,10 @@ bool TRVEditRVData::DeleteSelection()
     ApplyParaStyleToSelection(GetItem(caretItemNo)->ParaNo, false);
     RefreshNumbering(GetFirstParaItem(std::min(s, GetItemCount() - 1)), markerIndex, seqNames, listNos, seqIndex);
     UpdateParentControl();
-    Change();
+    // The selection is gone; a deletion that changed nothing leaves no step to undo and the
+    // document unmodified.
+    if (!unchanged.DropRecordsIfUnchanged())
+        Change();
     DoSelect();
     return true;
 }

@@ -201,9 +201,11 @@ void TRVEditRVData::JoinInsertedRange(int& firstItemNo, int& lastItemNo, int& ca
             JoinWithNextItem(lastItemNo);
             --itemCountChange;
             LaterSpellCheck(lastItemNo, 0, true);
-        } else if (GetItem(lastItemNo)->GetBoolValue(0) && GetItem(lastItemNo + 1)->GetSameAsPrev()) {
+        } else {
+            // What follows a table or a line that ends the range, on its line or after a line
+            // break, starts a paragraph of its own: nothing shares such an item's paragraph.
             bool f = false;
-            UndoableNewLine(lastItemNo + 1, false, f, -1);
+            UndoableLeaveWholeLine(lastItemNo + 1, f);
         }
     }
     // Inside the range, from its end; the caret's offset grows while the joins reach its item.

@@ -322,7 +322,11 @@ bool TCustomZozaRizaEdit::DoBackspace(bool ctrl)
     // Removing characters inside a word is typing to the change check: live spelling keeps the
     // item's marks and checks the word once the caret leaves it.
     TRVChangeCheck change(*this, data.BackspaceEditsWord(ctrl) ? TRVChangeAsk::Typing : TRVChangeAsk::Edit);
-    if (!change || !data.DeleteBackward(ctrl, false, false))
+    if (!change)
+        return false;
+    // A key that leaves the paragraphs around the caret as they were leaves no step to undo.
+    TRVUnchangedParagraphs unchanged = TRVUnchangedParagraphs::AroundCaret(data);
+    if (!data.DeleteBackward(ctrl, false, false) || unchanged.DropRecordsIfUnchanged())
         return false;
     data.Change();
     return true;
@@ -332,7 +336,10 @@ bool TCustomZozaRizaEdit::DoDelete(bool ctrl)
 {
     TRVChangeCheck change(*this);
     TRVEditRVData& data = EditData();
-    if (!change || !data.DeleteForward(ctrl, false))
+    if (!change)
+        return false;
+    TRVUnchangedParagraphs unchanged = TRVUnchangedParagraphs::AroundCaret(data);
+    if (!data.DeleteForward(ctrl, false) || unchanged.DropRecordsIfUnchanged())
         return false;
     data.Change();
     return true;

@@ -2,8 +2,9 @@
 // line's wrap, or put there by Replace All, lands between the blanks around it, and the caret
 // steps over those blanks one at a time; the Paragraph dialog's indents widen the document as a
 // full format does, also where they reach into tables' cells; a command that changes nothing
-// (Object Properties or Table Properties confirmed as it was, Insert File of an empty document)
-// leaves no step to undo, and a properties dialog or a cell command that finds the cells as it
+// (Object Properties or Table Properties confirmed as it was, Insert File of an empty document,
+// a deletion over a selected empty list item, any key or command over an empty place) leaves no
+// step to undo, and a properties dialog or a cell command that finds the cells as it
 // would make them leaves nothing to save either; after an Insert
 // File that fails, the tool buttons and what is typed follow the paragraph the caret went to.
 #include "UserWindow.h"
@@ -654,4 +655,172 @@ TEST_F(UserEditing, TextOverTheLastWordBeforeAWrapKeepsTheBlanksAroundIt)
             }
         }
     }
+}
+
+// In a new document Bullets, Select All, then Delete (or Ctrl+Delete): the empty list item keeps
+// its bullet, the document stays as it was and no step is added to undo, so Ctrl+Z takes back
+// the Bullets.
+TEST_F(UserEditing, BulletsSelectAllDeleteInANewDocumentAddsNoStep)
+{
+    OpenPublication();
+    for (const bool ctrl : {false, true}) {
+        SCOPED_TRACE(ctrl ? "Ctrl+Delete" : "Delete");
+        if (Editor().Modified)
+            dialogs.AnswerNext(qv::mrNo); // the bullet is not saved
+        ClickToolButtonOf(window.framePublic->rvActionNew1);
+        ClickToolButtonOf(window.framePublic->rvActionParaBullets1);
+        window.framePublic->rvActionSelectAll1->trigger();
+        Settle();
+        const std::string bulleted = Rvf();
+        ASSERT_EQ(Data().GetItemStyle(0), rvsListMarker);
+        const int steps = Editor().EditData().FUndoList->Count();
+        Press(Qt::Key_Delete, ctrl ? Qt::ControlModifier : Qt::NoModifier);
+        EXPECT_EQ(Rvf(), bulleted);
+        EXPECT_EQ(Editor().EditData().FUndoList->Count(), steps);
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Data().GetItemCount(), 1);
+        EXPECT_NE(Data().GetItemStyle(0), rvsListMarker) << "Ctrl+Z does not take back the Bullets";
+        EXPECT_FALSE(window.framePublic->rvActionUndo1->isEnabled());
+    }
+}
+
+// Every key and tool bar or menu command that finds nothing to change, at every place where
+// there is nothing to change (an empty document, list item, cell and nested cell, and each of
+// them selected): the document stays as it was and no editor has a step more to undo (the Undo
+// command stays disabled in a new document). Commands that do change the place (Delete in an
+// empty list item takes its bullet away) still add a step.
+TEST_F(UserEditing, CommandsThatFindNothingToChangeAddNoStep)
+{
+    OpenPublication();
+    TframePublic& f = *window.framePublic;
+    auto selectAll = [&] {
+        f.rvActionSelectAll1->trigger();
+        Settle();
+    };
+    auto inCell = [&] {
+        InsertTable(2, 2);
+        Click(PublicationViewport(), CellCentre(0, 0, 0));
+        ASSERT_NE(Editor().InplaceEditEditor(), nullptr);
+    };
+    auto inNestedCell = [&] {
+        inCell();
+        InsertTable(1, 2);
+        ASSERT_NE(Editor().InplaceEditEditor(), nullptr);
+        ASSERT_NE(Editor().InplaceEditEditor()->InplaceEditEditor(), nullptr);
+    };
+    auto bullets = [&] { ClickToolButtonOf(f.rvActionParaBullets1); };
+    struct Place {
+        const char* name;
+        std::function<void()> make;
+        // The place is an empty list item: Delete and Backspace take its marker away.
+        bool listItem;
+    };
+    const Place places[] = {
+        {"an empty document", [] {}, false},
+        {"an empty document selected", selectAll, false},
+        {"an empty list item", bullets, true},
+        {"an empty list item selected", [&] { bullets(); selectAll(); }, false},
+        {"an empty numbered item selected", [&] { ClickToolButtonOf(f.rvActionParaNumbering1); selectAll(); }, false},
+        {"an empty right-to-left list item selected", [&] {
+             f.rvActionParaRTL1->trigger();
+             Settle();
+             bullets();
+             selectAll();
+         }, false},
+        {"an empty cell", inCell, false},
+        {"an empty list item in a cell", [&] { inCell(); bullets(); }, true},
+        {"an empty cell selected", [&] { inCell(); Press(Qt::Key_A, Qt::ControlModifier); }, false},
+        {"a nested empty cell", inNestedCell, false},
+        {"a nested empty cell selected", [&] { inNestedCell(); Press(Qt::Key_A, Qt::ControlModifier); }, false},
+    };
+    // A dialog confirmed with OK as it opened; nothing when the command is disabled or opens none.
+    auto ok = [&](QAction* action) {
+        return [this, action] {
+            if (!action->isEnabled())
+                return;
+            const auto timers = window.findChildren<QTimer*>(Qt::FindDirectChildrenOnly).size();
+            WhenModal([](QWidget& dialog) {
+                if (auto* button = dialog.findChild<QPushButton*>("btnOk"))
+                    Click(button);
+            });
+            action->trigger();
+            Settle();
+            // No dialog opened (Object Properties without an object): the wait for one ends.
+            if (const auto left = window.findChildren<QTimer*>(Qt::FindDirectChildrenOnly); left.size() > timers)
+                delete left.back();
+        };
+    };
+    // Types the text that a box shows into it again and confirms it.
+    auto retype = [](QComboBox* box) {
+        return [box] {
+            const QString shown = box->currentText();
+            Click(box);
+            Press(Qt::Key_A, Qt::ControlModifier);
+            Type(shown);
+            Press(Qt::Key_Return);
+        };
+    };
+    struct Command {
+        const char* name;
+        std::function<void()> run;
+        // Deletes at the caret: in an empty list item it takes the marker away.
+        bool deletes;
+    };
+    const Command commands[] = {
+        {"Delete", [] { Press(Qt::Key_Delete); }, true},
+        {"Ctrl+Delete", [] { Press(Qt::Key_Delete, Qt::ControlModifier); }, true},
+        {"Backspace", [] { Press(Qt::Key_Backspace); }, true},
+        {"Ctrl+Backspace", [] { Press(Qt::Key_Backspace, Qt::ControlModifier); }, true},
+        {"Ctrl+X", [] { Press(Qt::Key_X, Qt::ControlModifier); }, false},
+        {"Shift+Delete", [] { Press(Qt::Key_Delete, Qt::ShiftModifier); }, true},
+        {"Cut", [&] {
+             if (f.rvActionCut1->isEnabled())
+                 ClickToolButtonOf(f.rvActionCut1);
+         }, false},
+        {"the alignment button shown pressed", [&] {
+             for (QAction* align : std::initializer_list<QAction*> {f.rvActionAlignLeft1, f.rvActionAlignCenter1,
+                      f.rvActionAlignRight1, f.rvActionAlignJustify1})
+                 if (align->isChecked()) {
+                     ClickToolButtonOf(align);
+                     return;
+                 }
+             ADD_FAILURE() << "no alignment button is pressed";
+         }, false},
+        {"Decrease Indent", [&] { ClickToolButtonOf(f.rvActionIndentDec1); }, false},
+        {"the font box", retype(f.cmbFont), false},
+        {"the size box", retype(f.cmbFontSize), false},
+        {"Paragraph, OK", ok(f.rvActionParagraph1), false},
+        {"Paragraph Borders, OK", ok(f.rvActionParaBorder1), false},
+        {"Font, OK", ok(f.rvActionFonts1), false},
+        {"Bullets and Numbering, OK", ok(f.rvActionParaList1), false},
+        {"Fill Colour, OK", ok(f.rvActionFillColor1), false},
+        {"Table Properties, OK", ok(f.rvActionTableProperties1), false},
+        {"Object Properties, OK", ok(f.rvActionItemProperties1), false},
+    };
+    auto steps = [&] {
+        int n = 0;
+        for (TCustomZozaRizaEdit* editor = &Editor(); editor; editor = editor->InplaceEditEditor())
+            n += editor->EditData().FUndoList->Count();
+        return n;
+    };
+    for (const Place& place : places)
+        for (const Command& command : commands) {
+            SCOPED_TRACE(std::string(command.name) + " in " + place.name);
+            if (Editor().Modified)
+                dialogs.AnswerNext(qv::mrNo);
+            ClickToolButtonOf(f.rvActionNew1);
+            Click(PublicationViewport(), QPoint(20, 10));
+            place.make();
+            const std::string before = Rvf();
+            const int stepsBefore = steps();
+            command.run();
+            if (place.listItem && command.deletes) {
+                EXPECT_NE(Rvf(), before);
+                EXPECT_EQ(steps(), stepsBefore + 1);
+                continue;
+            }
+            EXPECT_EQ(Rvf(), before);
+            EXPECT_EQ(steps(), stepsBefore);
+            EXPECT_EQ(f.rvActionUndo1->isEnabled(), stepsBefore > 0);
+        }
 }

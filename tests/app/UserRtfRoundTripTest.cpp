@@ -1261,3 +1261,46 @@ TEST_F(UserRtfRoundTrip, ATableReadRightToLeftStaysSo)
     Press(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(RowStarts(SaveAsRtf("pasted.rtf")), (std::vector<std::string> {read[0], read[0]}));
 }
+
+// Two tables one after the other, the first cell of each holding a list item with a note (an
+// endnote in bullets, a footnote in numbering, or a note in a plain paragraph), in a centred
+// right-to-left paragraph or a plain one, at the root and in a cell: each table's paragraph comes
+// back through RTF with its own formatting, not with that of the cell's paragraph whose note was
+// read last (the second table begins where its first cell ends, after that note).
+TEST_F(UserRtfRoundTrip, ATableAfterATableWithANoteInAListItemKeepsItsParagraph)
+{
+    OpenPublication();
+    const auto twoTables = [this](bool centredRightToLeft, QAction* list, bool endnote) {
+        if (centredRightToLeft) {
+            Choose(Frame().rvActionParaRTL1);
+            ClickToolButtonOf(Frame().rvActionAlignCenter1);
+        }
+        for (const char* text : {"X", "\u1513 \u1500 \u1493 \u1501 "}) {
+            InsertTable(1, 2);
+            if (list)
+                ClickToolButtonOf(list);
+            CopyRtf(std::string("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\chftn{\\footnote")
+                + (endnote ? "\\ftnalt" : "") + "\\pard\\chftn  the note}" + text + "}");
+            Press(Qt::Key_V, Qt::ControlModifier);
+            // Down out of the table: the second table goes right after it.
+            Press(Qt::Key_Down);
+        }
+    };
+    const Recipe cases[] = {
+        {"centred-right-to-left-tables-after-an-endnote.rtf",
+            [&] { twoTables(true, Frame().rvActionParaBullets1, true); }},
+        {"tables-after-a-footnote-in-numbering.rtf",
+            [&] { twoTables(false, Frame().rvActionParaNumbering1, false); }},
+        {"centred-right-to-left-tables-after-a-note-in-a-paragraph.rtf",
+            [&] { twoTables(true, nullptr, false); }},
+        {"centred-right-to-left-tables-in-a-cell.rtf",
+            [&] {
+                InsertTable(1, 1);
+                twoTables(true, Frame().rvActionParaBullets1, true);
+            }},
+    };
+    ExpectEachComesBack(cases, [] {
+        Type("end");
+        Press(Qt::Key_Home);
+    });
+}

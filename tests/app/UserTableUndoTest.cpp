@@ -2,10 +2,10 @@
 // main window: a split in a table nested three deep followed by a Replace All, text dragged out
 // of a nested cell (two and three deep) into the table around it, Replace All started in a cell,
 // a merge that took in a table pasted into a cell, a numbered item dragged into the next cell, a
-// footnote pasted into a table three deep after a chain of structural changes. Each command is
-// one undo step, whose undo gives back the document before it and whose redo the document after
-// it, and nothing typed before the command goes with it; a command that fails (Replace All, a
-// drag) is taken back whole.
+// footnote pasted into a table three deep after a chain of structural changes, a table pasted
+// before a line break. Each command is one undo step, whose undo gives back the document before
+// it and whose redo the document after it, and nothing typed before the command goes with it; a
+// command that fails (Replace All, a drag) is taken back whole.
 #include "UserWindow.h"
 
 #include "platform/Caret.h"
@@ -890,5 +890,163 @@ TEST_F(UserTableUndo, AFootnotePastedThreeTablesDeepIsUndoneAndRedoneFromTheRoot
         EXPECT_TRUE(ReadBack(redone.Rvf) == redone.Rvf) << "the document does not read back whole";
         if (HasFailure())
             return;
+    }
+}
+
+// A line and a 2x3 table with a footnote in a cell after it, copied; then an empty paragraph whose
+// next line, after a line break, holds text (Enter at the end of a line that has a line break
+// after it), at the root and in a cell; the copy pasted there by Shift+Insert, Ctrl+V, Paste
+// Special (RTF) or a drop. The text after the table starts a paragraph of its own (a line break
+// there would leave it in the table's paragraph, which nothing shares with a table), and Ctrl+Z
+// gives back the document before the paste, Ctrl+Shift+Z the one after it. The same holds for a
+// copy that ends with a horizontal line.
+TEST_F(UserTableUndo, ATablePastedBeforeALineBreakLeavesTheTextAfterItInAParagraphOfItsOwn)
+{
+    OpenPublication();
+    // What Ctrl+C put on the clipboard, to be put there again.
+    auto copied = [] {
+        auto kept = std::make_shared<QMimeData>();
+        const QMimeData* now = QGuiApplication::clipboard()->mimeData();
+        for (const QString& format : now->formats())
+            kept->setData(format, now->data(format));
+        return kept;
+    };
+    // A line of text and the table after it, the last thing in the publication, all copied.
+    Type("b");
+    Press(Qt::Key_Return);
+    InsertTable(2, 3);
+    ASSERT_NE(Editor().InplaceEditEditor(), nullptr);
+    Type("a");
+    CopyRtf("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\chftn{\\footnote\\pard\\chftn  the footnote}}");
+    Press(Qt::Key_V, Qt::ControlModifier);
+    ASSERT_NE(NoteIn(Editor().RVData()), nullptr);
+    window.framePublic->rvActionSelectAll1->trigger();
+    Settle();
+    Press(Qt::Key_C, Qt::ControlModifier);
+    ASSERT_EQ(PublicationText(Editor().RVData()), "b\n[a{TRVFootnoteItemInfo}||/||]");
+    const std::shared_ptr<QMimeData> table = copied();
+    // The same with a horizontal line in place of the table.
+    dialogs.AnswerNext(qv::mrNo);
+    ClickToolButtonOf(window.framePublic->rvActionNew1);
+    Click(PublicationViewport(), QPoint(20, 10));
+    Type("b");
+    window.framePublic->rvActionInsertHLine1->trigger();
+    Settle();
+    window.framePublic->rvActionSelectAll1->trigger();
+    Settle();
+    Press(Qt::Key_C, Qt::ControlModifier);
+    ASSERT_EQ(PublicationText(Editor().RVData()), "b\n{TRVBreakItemInfo}");
+    const std::shared_ptr<QMimeData> line = copied();
+
+    enum Paste { ShiftInsert, CtrlV, PasteSpecialRtf, Drop };
+    const struct {
+        Paste paste;
+        bool inCell;
+        const char* text;
+        bool ofLine = false;
+    } cases[] = {
+        {ShiftInsert, false, "ภาษ"},
+        {ShiftInsert, true, "שלום"},
+        {CtrlV, false, "مرحبا"},
+        {CtrlV, true, "ภาษ"},
+        {PasteSpecialRtf, false, "word"},
+        {PasteSpecialRtf, true, "ภาษ"},
+        {Drop, false, "ภาษ"},
+        {Drop, true, "हिन्दी"},
+        {ShiftInsert, false, "ภาษ", true},
+        {CtrlV, true, "word", true},
+    };
+    const char* const names[] = {"Shift+Insert", "Ctrl+V", "Paste Special (RTF)", "a drop"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(names[c.paste]) + (c.ofLine ? " of a line" : " of a table")
+            + (c.inCell ? " in a cell, " : " at the root, ") + c.text);
+        {
+            // The clipboard takes the copy it is given.
+            auto* put = new QMimeData;
+            const std::shared_ptr<QMimeData>& kept = c.ofLine ? line : table;
+            for (const QString& format : kept->formats())
+                put->setData(format, kept->data(format));
+            QGuiApplication::clipboard()->setMimeData(put);
+        }
+        if (Editor().Modified)
+            dialogs.AnswerNext(qv::mrNo);
+        ClickToolButtonOf(window.framePublic->rvActionNew1);
+        Click(PublicationViewport(), QPoint(20, 10));
+        Type("x");
+        if (c.inCell) {
+            Press(Qt::Key_Return);
+            InsertTable(1, 1);
+            ASSERT_NE(Editor().InplaceEditEditor(), nullptr);
+            Type("x");
+        }
+        // "x", a line break and the text; Enter after "x" leaves an empty paragraph whose next
+        // line holds the text.
+        Press(Qt::Key_Return, Qt::ShiftModifier);
+        Type(QString::fromUtf8(c.text));
+        Press(Qt::Key_Up);
+        Press(Qt::Key_End);
+        Press(Qt::Key_Return);
+        TCustomZozaRizaEdit& place = Editor().InplaceEditEditor() ? *Editor().InplaceEditEditor() : Editor();
+        TRVEditRVData& data = place.EditData();
+        const int caretNo = data.GetCaretItemNo();
+        ASSERT_TRUE(data.GetItem(caretNo)->IsText() && data.GetItemTextRaw(caretNo).empty());
+        ASSERT_TRUE(data.IsParaStart(caretNo));
+        ASSERT_LT(caretNo + 1, data.GetItemCount());
+        ASSERT_TRUE(data.GetItem(caretNo + 1)->GetBR());
+        // (A line break shows nothing in the text.)
+        ASSERT_EQ(PublicationText(data), std::string("x\n") + c.text);
+        const PublicationState before = Now();
+        const std::string beforeBody = Body();
+
+        switch (c.paste) {
+        case ShiftInsert: Press(Qt::Key_Insert, Qt::ShiftModifier); break;
+        case CtrlV: Press(Qt::Key_V, Qt::ControlModifier); break;
+        case PasteSpecialRtf: PasteRtf(); break;
+        case Drop: {
+            // Dropped from another window where the caret stands.
+            const qv::TRect& caret = qv::Caret::Current().Rect;
+            QWidget* area = Focus();
+            if (auto* editor = qobject_cast<QAbstractScrollArea*>(area))
+                area = editor->viewport();
+            const QPoint at(caret.Left + 1, (caret.Top + caret.Bottom) / 2);
+            QMimeData mime;
+            const QMimeData* onClipboard = QGuiApplication::clipboard()->mimeData();
+            for (const QString& format : onClipboard->formats())
+                mime.setData(format, onClipboard->data(format));
+            QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(area, &enter);
+            QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(area, &move);
+            QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(area, &drop);
+            EXPECT_TRUE(drop.isAccepted());
+            Settle();
+            break;
+        }
+        }
+        TCustomZozaRizaEdit& pastedIn = Editor().InplaceEditEditor() ? *Editor().InplaceEditEditor() : Editor();
+        TCustomRVData& pasted = pastedIn.RVData();
+        int wholeLines = 0;
+        for (int i = 0; i + 1 < pasted.GetItemCount(); ++i) {
+            if (!pasted.GetItem(i)->GetBoolValue(0))
+                continue;
+            ++wholeLines;
+            EXPECT_TRUE(pasted.IsParaStart(i + 1) && !pasted.GetItem(i + 1)->GetBR())
+                << "item " << i + 1 << " after the table or line shares its paragraph: " << PublicationText(pasted);
+        }
+        EXPECT_EQ(wholeLines, 1) << PublicationText(pasted);
+        const std::string text = PublicationText(pasted);
+        EXPECT_NE(text.find(c.ofLine ? "{TRVBreakItemInfo}\n" : "]\n"), std::string::npos) << text;
+        EXPECT_EQ(text.substr(text.size() - std::string(c.text).size()), c.text) << text;
+        EXPECT_EQ(Errors(), std::vector<std::string>());
+        const PublicationState after = Now();
+        ASSERT_NE(after, before);
+        // The styles the paste added stay with the document.
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Now().Text, before.Text);
+        EXPECT_TRUE(Body() == beforeBody) << "Ctrl+Z does not give back the document before the paste";
+        Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(Now(), after);
+        EXPECT_EQ(Errors(), std::vector<std::string>());
     }
 }
