@@ -150,7 +150,7 @@ bool InVisualOrder(TCustomRVData& data, TRVStyle& style, int first, int last)
 // objects, and around every item of a paragraph that the layout puts in visual order; the text of
 // a style with a reading order of its own stands in runs that the drawing orders.
 void PrintablePieces(TCustomRVData& data, TRVStyle& style, const std::string& where, std::vector<PrintedPiece>& out,
-    std::vector<PrintedPiece>& notes, int depth, int printWidth)
+    std::vector<PrintedPiece>& notes, int depth, int printWidth, bool beyondPage)
 {
     if (depth > 16)
         return;
@@ -165,17 +165,23 @@ void PrintablePieces(TCustomRVData& data, TRVStyle& style, const std::string& wh
             while (last + 1 < data.GetItemCount() && !data.GetItem(last + 1)->IsParaStart())
                 ++last;
             visualOrder = InVisualOrder(data, style, i, last);
-            markerOffPage = StartsOffPage(data, style, i, true, printWidth);
-            textOffPage = StartsOffPage(data, style, i, false, printWidth);
+            markerOffPage = beyondPage || StartsOffPage(data, style, i, true, printWidth);
+            textOffPage = beyondPage || StartsOffPage(data, style, i, false, printWidth);
         }
         if (auto* table = dynamic_cast<TRVTableItemInfo*>(item)) {
+            // A table whose cells' contents and fixed widths need more room than the printed text
+            // area has (nested tables in cells of fixed width, say) is laid out at its minimal
+            // width on the page too: what lies beyond the text area's right edge may be cut off
+            // or stand beyond the sheet.
+            const bool tableBeyondPage
+                = beyondPage || (printWidth > 0 && table->GetMinWidth(nullptr, nullptr, &data) > printWidth);
             for (int r = 0; r < table->RowCount(); ++r)
                 for (int c = 0; c < table->ColCount(); ++c)
                     if (TRVTableCellData* cell = table->GetCell(r, c))
                         PrintablePieces(*cell->GetRVData(), style,
                             where + "paragraph " + std::to_string(paragraph) + " cell " + std::to_string(r) + ","
                                 + std::to_string(c) + " ",
-                            out, notes, depth + 1, printWidth);
+                            out, notes, depth + 1, printWidth, tableBeyondPage);
             continue;
         }
         PrintedPiece& piece = out.back();
@@ -198,7 +204,7 @@ void PrintablePieces(TCustomRVData& data, TRVStyle& style, const std::string& wh
                 std::vector<PrintedPiece> text;
                 PrintablePieces(*note->Document, style,
                     (endnote ? "endnote " : "footnote ") + label->Text + " ", text, notes,
-                    depth + 1, printWidth);
+                    depth + 1, printWidth, false);
                 notes.insert(notes.end(), text.begin(), text.end());
             }
         } else if (item->StyleNo >= 0) {
@@ -412,7 +418,7 @@ void ReadBack::CheckPdfFile(const std::string& path, TZozaRizaEdit& document, bo
     const int printWidth = Print && Print->PrintableRV().MainData().HadCanvas
         ? DeviceToScreenX(Print->PrintableRV().PageClientWidth, &Print->PrintableRV().MainData().PrnSaD)
         : 0;
-    PrintablePieces(document.RVData(), *document.GetStyle(), "", pieces, notes, 0, printWidth);
+    PrintablePieces(document.RVData(), *document.GetStyle(), "", pieces, notes, 0, printWidth, false);
     pieces.insert(pieces.end(), notes.begin(), notes.end());
     // pdftotext ends each page with a form feed.
     const int pages = static_cast<int>(printed.count(QChar('\f')));
