@@ -36,12 +36,6 @@ int LastCharacterUnits(const std::string& text, bool unicode, int floor, int end
     return IsLowSurrogate(UnitAt(text, end - 1)) && IsHighSurrogate(UnitAt(text, end - 2)) ? 2 : 1;
 }
 
-// The width rule on two paragraph widths.
-bool WidthsNeedFullReformat(const TRVEditRVData& rvData, int oldWidth, int newWidth)
-{
-    return newWidth != oldWidth && (oldWidth >= rvData.DocumentWidth || rvData.DocumentWidth < newWidth);
-}
-
 int ParaWidth(TRVEditRVData& rvData, int itemNo) { return rvData.CalculateParaMinWidthOnFormatCanvas(itemNo); }
 
 int ItemMinWidth(TRVEditRVData& rvData, TCustomRVItemInfo& item)
@@ -101,6 +95,11 @@ private:
 // --- records -------------------------------------------------------------------------------------
 
 TCustomRVData* TRVUndoInfo::GetRVData() const { return List ? List->RVData : nullptr; }
+
+bool WidthsNeedFullReformat(const TRVEditRVData& rvData, int oldWidth, int newWidth)
+{
+    return newWidth != oldWidth && (oldWidth >= rvData.DocumentWidth || rvData.DocumentWidth < newWidth);
+}
 
 bool WidthChangeNeedsFullReformat(TRVEditRVData& rvData, int itemNo, int oldWidth)
 {

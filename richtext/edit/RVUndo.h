@@ -79,9 +79,13 @@ public:
     virtual int GetItemCountChange() { return 0; }
 };
 
+// The width rule on the minimal widths of the changed lines before (oldWidth) and after the
+// change (newWidth): true when they differ and oldWidth reached the document width or the
+// document width is below the new width, for then the document's width may change.
+bool WidthsNeedFullReformat(const TRVEditRVData& rvData, int oldWidth, int newWidth);
+
 // The width rule: the paragraph of itemNo measured now against oldWidth, measured before the
-// change; true when they differ and oldWidth reached the document width or the document width is
-// below the new width.
+// change.
 bool WidthChangeNeedsFullReformat(TRVEditRVData& rvData, int itemNo, int oldWidth);
 
 class TRVUndoItemNoInfo : public TRVUndoInfo {

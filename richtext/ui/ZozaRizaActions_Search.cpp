@@ -326,6 +326,10 @@ public:
             return;
         }
         const int firstItem = m_items.begin()->first, lastItem = m_items.rbegin()->first;
+        // The narrowest width of the lines that change, before and after: only where that passes
+        // the document's width, or was what held it, may the document's width change and all of
+        // it be laid out again.
+        const int widthBefore = m_data.GetMinWidthOfItemRange(firstItem, lastItem);
         // The pieces of the items as they are, before the splits add items.
         int firstPiece = 0, lastPiece = 0, pieceOffs = 0;
         m_data.ItemToDrawItem(firstItem, m_data.GetOffsBeforeItem(firstItem), firstPiece, pieceOffs);
@@ -361,7 +365,8 @@ public:
             m_data.UndoableChangeText(itemNo + added, changed);
             m_data.LaterSpellCheck(itemNo + added, 0, true);
         }
-        m_data.ReformatAfterEdit(true, from, added, to);
+        const int widthAfter = m_data.GetMinWidthOfItemRange(firstItem, lastItem + added);
+        m_data.ReformatAfterEdit(WidthsNeedFullReformat(m_data, widthBefore, widthAfter), from, added, to);
         PlaceCaret();
         m_items.clear();
         m_growth.clear();

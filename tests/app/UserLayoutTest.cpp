@@ -1,13 +1,17 @@
 // The publication's layout after an edit, as a user gives the commands in the shown main window:
 // the lines an edit leaves are those a full format of the document lays out, also where the edit
-// renumbers the notes after it, and where lists made in tables' cells widen the document.
+// renumbers the notes after it, where lists made in tables' cells widen the document, and after
+// Replace All in every script.
 #include "UserWindow.h"
+#include "platform/FindDialogs.h"
+#include "richtext/core/RVUni.h"
 #include "richtext/core/RVLayoutInfo.h"
 #include "richtext/core/RVNote.h"
 #include "richtext/table/RVTInplace.h"
 #include "richtext/ui/ListGalleryRVFrm.h"
 #include "richtext/ui/RVOfficeRadioBtn.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QRegularExpression>
 #include <QFile>
@@ -92,6 +96,43 @@ struct UserLayout : UserWindow {
         SCOPED_TRACE(step);
         const std::string edited = Layout(Editor());
         EXPECT_EQ(edited, LayoutOfAFullFormat());
+    }
+    // The publication's document as RVF without its styles: the items, their texts and the style
+    // numbers they use.
+    std::string Rvf()
+    {
+        TRVMemoryStream stream;
+        const TRVFOptions options = Editor().RVFOptions;
+        Editor().RVFOptions = options & ~(rvfoSaveTextStyles | rvfoSaveParaStyles);
+        Editor().SaveRVFToStream(stream, false);
+        Editor().RVFOptions = options;
+        return std::string(stream.Bytes());
+    }
+    // The letters of the publication's text items, its cells' among them, in the order they
+    // are read: a line a paragraph, a cell's paragraphs after the paragraph before its table.
+    // List markers and pictures have none.
+    QString Letters() { return LettersOf(Editor().RVData()); }
+    static QString LettersOf(TCustomRVData& data)
+    {
+        QString letters;
+        for (int i = 0; i < data.GetItemCount(); ++i) {
+            if (i > 0 && data.IsParaStart(i))
+                letters += '\n';
+            TCustomRVItemInfo& item = *data.GetItem(i);
+            if (auto* table = dynamic_cast<TRVTableItemInfo*>(&item)) {
+                for (int r = 0; r < table->RowCount(); ++r)
+                    for (int c = 0; c < table->ColCount(); ++c)
+                        if (TRVTableCellData* cell = table->GetCell(r, c))
+                            letters += "\n[" + LettersOf(*cell) + "]";
+                continue;
+            }
+            if (!item.IsText())
+                continue;
+            const std::string& raw = data.GetItemTextRaw(i);
+            letters += QString::fromStdU16String(RawUnicodeToWideString(
+                item.IsUnicode() ? raw : AnsiToRawUnicode(data.GetStyleCodePage(data.GetItemStyle(i)), raw)));
+        }
+        return letters;
     }
     void OpenRtf(const char* name, const QByteArray& rtf)
     {
@@ -406,5 +447,155 @@ TEST_F(UserLayoutListsInCells, ListsInCellsAtEveryDepthMoveTheLinesThatDependOnT
             Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
             ExpectTheLayoutOfAFullFormat("redone");
         }
+    }
+}
+
+namespace {
+
+// A picture of 4 x 3 pixels as RTF.
+std::string RtfPicture()
+{
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(QColor(40, 120, 200));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return "{\\pict\\pngblip\\picw4\\pich3\\picwgoal300\\pichgoal225 " + png.toHex().toStdString() + "}";
+}
+
+} // namespace
+
+// Replace All (Match case) lays the paragraphs it changes out as a full format does, where a
+// replacement makes a paragraph read in both directions, joins its words into one wider than the
+// editor or breaks up the word that held the document's width, in Latin, Czech, Hebrew, Arabic,
+// Thai and Devanagari text read either way, in lists, beside pictures, in cells and in a nested
+// cell. One Undo gives the document back as it was, one Redo the replaced one, each laid out as a
+// full format lays it out.
+TEST_F(UserLayout, ReplaceAllLaysOutAsAFullFormatInEveryScript)
+{
+    // f0 and f1 in code page 1250, f2 in 1255 (Hebrew), f3 in 1256 (Arabic).
+    const std::string header = "{\\rtf1\\ansi\\ansicpg1250\\deff0{\\fonttbl{\\f0\\froman\\fcharset238 Times New Roman;}"
+                               "{\\f1\\fswiss\\fcharset238 Arial;}{\\f2\\fswiss\\fcharset177 Arial;}"
+                               "{\\f3\\fswiss\\fcharset178 Arial;}}"
+                               "{\\*\\listtable{\\list\\listtemplateid1\\listsimple{\\listlevel\\levelnfc23\\levelstartat1"
+                               "{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}\\fi-360\\li720}\\listid1}}"
+                               "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}\n";
+    const std::string picture = RtfPicture();
+    // Czech runs in 8-bit text, a bold word among them, a Hebrew word, a list item and a picture
+    // with its caption.
+    const std::string czech = "\\pard\\plain {\\f0\\fs22 P\\'f8\\'edli\\'9a \\'9elu\\'9dou\\'e8k\\'fd }"
+                              "{\\f0\\fs22\\b k\\'f9\\'f2}{\\f0\\fs22  \\'fap\\'ecl \\u1513?\\u1500?\\u1493?\\u1501? "
+                              "\\'ef\\'e1belsk\\'e9 \\'f3dy a b\\'ecel p\\'f8es louku k \\'f8ece.}\\par\n"
+                              "\\pard\\plain\\ls1\\ilvl0\\fi-360\\li720 {\\f0\\fs22 prvn\\'ed bod }{\\f0\\fs22\\i seznamu}"
+                              "{\\f0\\fs22  s h\\'e1\\'e8ky}\\par\n"
+                              "\\pard\\plain {\\f0\\fs22 Obr\\'e1zek 1: }" + picture + "{\\f0\\fs22  the model and its caption}\\par\n";
+    // Hebrew read right to left, in 8-bit text and in UTF-16, with a Latin word and a number.
+    const std::string hebrew = "\\pard\\plain\\rtlpar {\\f2\\fs22\\rtlch \\'f9\\'ec\\'e5\\'ed \\'f2\\'e5\\'ec\\'ed }"
+                               "{\\f2\\fs22\\b\\rtlch \\'e6\\'e4 \\'ee\\'f9\\'f4\\'e8}{\\f2\\fs22\\rtlch  \\'f2\\'ed 42 model}\\par\n"
+                               "\\pard\\plain\\rtlpar {\\f1\\fs22\\rtlch \\u1492?\\u1502?\\u1493?\\u1491?\\u1500? "
+                               "\\u1512?\\u1509? \\u1506?\\u1513?\\u1512? \\u1491?\\u1511?\\u1493?\\u1514?}\\par\n";
+    // Arabic read right to left, in 8-bit text and in UTF-16, with digits.
+    const std::string arabic = "\\pard\\plain\\rtlpar {\\f3\\fs22\\rtlch \\'e3\\'d1\\'cd\\'c8\\'c7 \\'c8\\'c7\\'e1\\'da\\'c7\\'e1\\'e3 "
+                               "2024}\\par\n"
+                               "\\pard\\plain\\rtlpar {\\f1\\fs22\\rtlch \\u1610?\\u1593?\\u1605?\\u1604? "
+                               "\\u1575?\\u1604?\\u1606?\\u1605?\\u1608?\\u1584?\\u1580? 10 \\u1583?\\u1602?\\u1575?\\u1574?\\u1602?}\\par\n";
+    // Thai and Devanagari with their marks, with blanks between their words.
+    const std::string thai = "\\pard\\plain {\\f1\\fs22 \\u3585?\\u3657?\\u3635? \\u3607?\\u3637?\\u3656?\\u3588?\\u3619?\\u3633?"
+                             "\\u3610? \\u3626?\\u3623?\\u3633?\\u3626?\\u3604?\\u3637?}\\par\n";
+    const std::string hindi = "\\pard\\plain {\\f1\\fs22 \\u2344?\\u2350?\\u2360?\\u2381?\\u2340?\\u2375? "
+                              "\\u2342?\\u2369?\\u2344?\\u2367?\\u2351?\\u2366? \\u2361?\\u2367?\\u2344?\\u2381?\\u2342?\\u2368?}\\par\n";
+    // A table whose first cell holds Hebrew and Latin text and whose second a nested table.
+    const std::string cells = "\\pard\\plain {\\f1\\fs22 before the table}\\par\n"
+                              "\\trowd\\cellx3000\\cellx6000\\pard\\intbl\\itap1 {\\f1\\fs22 \\u1513?\\u1500?\\u1493?\\u1501? "
+                              "world and more words}\\cell\\pard\\intbl\\itap2 {\\f0\\fs22 abc def}\\nestcell"
+                              "{\\f0\\fs22\\b ghi} jkl\\nestcell{\\*\\nesttableprops\\trowd\\cellx4500\\cellx6000\\nestrow}"
+                              "{\\nonesttables\\par}\\pard\\intbl\\itap1 {\\f0\\fs22 after it}\\cell\\row\\pard after\\par\n";
+    struct Case {
+        const char* name;
+        std::string body;
+        int width; // the editor's, or 0 for the window's
+        const char* find;
+        const char* replacement;
+        bool down;
+    };
+    const Case cases[] = {
+        {"Czech by a Hebrew letter", czech, 0, " ", "\u05D0", true},
+        {"Czech by a Hebrew letter, searching up", czech, 0, " ", "\u05D0", false},
+        {"Czech by a Hebrew letter, narrow", czech, 260, " ", "\u05D0", true},
+        {"Czech by a Hebrew letter, narrow, searching up", czech, 260, " ", "\u05D0", false},
+        {"Hebrew by a Czech letter", hebrew, 0, " ", "\u00E1", true},
+        {"Hebrew by a Czech letter, narrow, searching up", hebrew, 130, " ", "\u00E1", false},
+        {"Hebrew by a Latin word", hebrew, 0, " ", "ab", true},
+        {"Arabic by a Latin letter", arabic, 0, " ", "x", true},
+        {"Arabic by a Hebrew letter, narrow", arabic, 130, " ", "\u05D0", true},
+        {"Thai by a Hebrew letter", thai, 0, " ", "\u05D0", true},
+        {"Devanagari by a Czech letter", hindi, 0, " ", "\u00E1", true},
+        {"Thai and Devanagari by Arabic, narrow", thai + hindi, 100, " ", "\u0639", true},
+        // Words joined by the replacement into one wider than the editor: the document widens.
+        {"words joined, narrow", "\\pard\\plain {\\f0\\fs22 the words of a line joined into one}\\par\n", 120, " ", "",
+            true},
+        {"words joined by a Hebrew letter, narrow", czech, 120, " ", "\u05D0", true},
+        // The word that held the document's width broken up: the document narrows.
+        {"a wide word broken up, narrow",
+            "\\pard\\plain {\\f0\\fs22 short}\\par\n\\pard\\plain {\\f0\\fs22 abcdefghxabcdefghxabcdefghxabcdefgh}\\par\n",
+            120, "x", " ", true},
+        {"cells by a Hebrew letter", cells, 0, " ", "\u05D0", true},
+        {"cells by a Czech letter, narrow", cells, 400, " ", "\u00E1", true},
+    };
+    OpenPublication();
+    const int minTextWidth = Editor().MinTextWidth, maxTextWidth = Editor().MaxTextWidth;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (Editor().Modified) {
+            dialogs.AnswerNext(qv::mrNo); // the changes are not saved
+            ClickToolButtonOf(window.framePublic->rvActionNew1);
+        }
+        // A narrow editor's lines are as wide as it is.
+        if (c.width > 0) {
+            Editor().MinTextWidth = Editor().MaxTextWidth = 0;
+            Editor().setFixedWidth(c.width);
+        } else {
+            Editor().MinTextWidth = minTextWidth;
+            Editor().MaxTextWidth = maxTextWidth;
+            Editor().setMinimumWidth(0);
+            Editor().setMaximumWidth(QWIDGETSIZE_MAX);
+        }
+        Settle();
+        Editor().Format();
+        OpenRtf("replaced.rtf", QByteArray::fromStdString(header + c.body + "}"));
+        ExpectTheLayoutOfAFullFormat("opened");
+        const std::string written = Rvf();
+        const QString find = QString::fromUtf8(c.find);
+        const QString letters = Letters();
+        const int matches = int(letters.count(find));
+        ASSERT_GT(matches, 0);
+
+        Press(c.down ? Qt::Key_Home : Qt::Key_End, Qt::ControlModifier);
+        qv::TReplaceDialog& dialog = OpenSearchDialog(window.framePublic->rvActionReplace1);
+        dialog.SetFindText(c.find);
+        dialog.SetReplaceText(c.replacement);
+        dialog.SetMatchCase(true);
+        dialog.SetDown(c.down);
+        const size_t boxes = dialogs.Boxes().size();
+        dialogs.AnswerNext(qv::mrNo); // not on from the other end
+        Click(dialog.ReplaceAllButton());
+        CloseWithEscape(dialog);
+        ASSERT_GT(dialogs.Boxes().size(), boxes);
+        // The summary counts every match, and each is replaced.
+        EXPECT_EQ(std::atoi(dialogs.Boxes()[boxes].text.c_str()), matches);
+        // Out of the cell the last match was replaced in, which its editor shows meanwhile.
+        Click(PublicationViewport(), QPoint(20, 10));
+        ASSERT_EQ(Editor().InplaceEditEditor(), nullptr);
+        EXPECT_EQ(Letters().toStdString(), QString(letters).replace(find, QString::fromUtf8(c.replacement)).toStdString());
+        ExpectTheLayoutOfAFullFormat("replaced");
+        const std::string replaced = Rvf();
+
+        Press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Rvf(), written);
+        ExpectTheLayoutOfAFullFormat("undone");
+        Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(Rvf(), replaced);
+        ExpectTheLayoutOfAFullFormat("redone");
     }
 }
