@@ -615,6 +615,12 @@ public:
     // of (in) a list are skipped; items of nested documents are not touched.
     void RemoveNumberingOfRange(int first, int last);
     void AddNumberingOfRange(int first, int last);
+    // The list markers and sequence items of the sub-documents of `holder` (a table's cells,
+    // down its nested tables), as this document's lists hold them, take the places they hold
+    // there in the order of the document, and their lists are renumbered: items moved from one
+    // sub-document into another (cells merged, and the merge undone) keep the places of where
+    // they stood before.
+    void OrderNumberingOf(TCustomRVItemInfo& holder);
     // Whether item2 (with its text empty or not) may be joined onto item1, as the joining of
     // adjacent text items decides; the items need not be in the document yet.
     bool CanMergeByContent(const TCustomRVItemInfo* item1, const TCustomRVItemInfo* item2, bool empty1,

@@ -970,6 +970,79 @@ void TCustomRVData::AddNumberingOfRange(int first, int last)
     }
 }
 
+namespace {
+
+// The items of a list found in document order take the places they hold in the list, in that
+// order; the first place of each key (list number or name) among them, from which the list is
+// renumbered, in `renumberFrom`. False when they stand in order already.
+template <class Item, class List, class Key>
+bool PutInOrder(List& list, const std::vector<Item*>& found, Key key, std::vector<int>& renumberFrom)
+{
+    std::vector<int> places;
+    places.reserve(found.size());
+    for (Item* item : found)
+        places.push_back(item->IndexInList);
+    if (std::is_sorted(places.begin(), places.end()))
+        return false;
+    std::vector<int> sorted = places;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<decltype(key(*found.front()))> keys;
+    for (std::size_t k = 0; k < found.size(); ++k) {
+        list.Items[sorted[k]] = found[k];
+        found[k]->IndexInList = sorted[k];
+        const auto itemKey = key(*found[k]);
+        if (std::find(keys.begin(), keys.end(), itemKey) == keys.end()) {
+            keys.push_back(itemKey);
+            renumberFrom.push_back(sorted[k]);
+        }
+    }
+    return true;
+}
+
+void CollectNumbered(TCustomRVItemInfo& holder, TRVMarkerList* markers, TRVSeqList* seqs,
+    std::vector<TRVMarkerItemInfo*>& foundMarkers, std::vector<TRVSeqItemInfo*>& foundSeqs, int depth)
+{
+    if (depth > RVMaxNestingDepth)
+        throw EZozaRizaError("Documents are nested too deeply");
+    std::unique_ptr<TRVStoreSubRVData> state;
+    for (TCustomRVData* sub = holder.GetSubRVData(state, rvdFirst); sub; sub = holder.GetSubRVData(state, rvdNext)) {
+        TCustomRVData& data = *sub->GetRVData();
+        for (int i = 0; i < data.GetItemCount(); ++i) {
+            TCustomRVItemInfo* item = data.GetItem(i);
+            if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item)) {
+                if (markers && marker->IndexInList >= 0 && marker->GetIndexInList(markers) >= 0)
+                    foundMarkers.push_back(marker);
+            } else if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(item)) {
+                if (seqs && seq->IndexInList >= 0 && seq->GetIndexInList(seqs) >= 0)
+                    foundSeqs.push_back(seq);
+            }
+            if (item->GetBoolValue(9))
+                CollectNumbered(*item, markers, seqs, foundMarkers, foundSeqs, depth + 1);
+        }
+    }
+}
+
+} // namespace
+
+void TCustomRVData::OrderNumberingOf(TCustomRVItemInfo& holder)
+{
+    TRVMarkerList* markers = GetMarkers(false);
+    TRVSeqList* seqs = GetSeqList(false);
+    if (!markers && !seqs)
+        return;
+    std::vector<TRVMarkerItemInfo*> foundMarkers;
+    std::vector<TRVSeqItemInfo*> foundSeqs;
+    CollectNumbered(holder, markers, seqs, foundMarkers, foundSeqs, 0);
+    std::vector<int> from;
+    if (markers && PutInOrder(*markers, foundMarkers, [](const TRVMarkerItemInfo& m) { return m.ListNo; }, from))
+        for (const int index : from)
+            RenumberMarkers(*markers, index, GetRVStyle());
+    from.clear();
+    if (seqs && PutInOrder(*seqs, foundSeqs, [](const TRVSeqItemInfo& q) { return AnsiLowerCase(q.SeqName); }, from))
+        for (const int index : from)
+            RenumberSeqs(*seqs, index);
+}
+
 int TCustomRVData::FindLastMarkerOfLists(int afterIndex, const TRVIntegerList& listNos, int& listNoIndex)
 {
     listNoIndex = -1;

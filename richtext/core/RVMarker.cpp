@@ -801,10 +801,11 @@ void AppendPrecedingParents(TRVMarkerList& list, const TRVMarkerItemInfo& marker
 
 } // namespace
 
-void TRVMarkerItemInfo::SetDisplayString(const TRVMarkerList& list, std::string text)
+void TRVMarkerItemInfo::SetDisplayString(TRVMarkerList& list, std::string text)
 {
     if (text == DisplayString)
         return;
+    list.Renumbered.insert(this);
     if (EditOfTextBefore != list.Edit) {
         TextBefore = std::move(DisplayString);
         EditOfTextBefore = list.Edit;

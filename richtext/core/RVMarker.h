@@ -5,6 +5,7 @@
 
 #include "richtext/core/RVItem.h"
 
+#include <unordered_set>
 #include <vector>
 
 class TRVMarkerItemInfo;
@@ -22,6 +23,10 @@ public:
     // the holes close (CloseMarkerHoles): many markers taken out cost one pass over the list.
     int FirstHole = -1;
     std::vector<int> HoleListNos;
+    // The markers whose text changed since the editor of the root last brought their layout up
+    // to date (TRVEditRVData::LayOutRenumbered), wherever they stand. Only compared, never
+    // followed: a marker may be gone since.
+    std::unordered_set<const TRVMarkerItemInfo*> Renumbered;
     int Count() const { return static_cast<int>(Items.size()); }
     TRVMarkerItemInfo* operator[](int index) const { return Items.at(index); }
 };
@@ -55,8 +60,9 @@ public:
     // nullptr without a list or level; a level beyond the last uses the last.
     TRVListLevel* GetLevelInfo(const TRVStyle* rvStyle) const;
     void UpdateDisplayString(const TRVStyle* rvStyle, TRVMarkerList& list, int index);
-    // Sets DisplayString, keeping the text it had before the list's current edit.
-    void SetDisplayString(const TRVMarkerList& list, std::string text);
+    // Sets DisplayString, keeping the text it had before the list's current edit; a new text
+    // counts the marker among the list's renumbered ones.
+    void SetDisplayString(TRVMarkerList& list, std::string text);
     // The text before the list's current edit changed it; nullptr while the edit left it alone.
     const std::string* TextBeforeEdit(const TRVMarkerList& list) const;
     // -1 for no list; the cached index when still right, else found and cached.

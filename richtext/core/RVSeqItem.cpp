@@ -197,7 +197,10 @@ void RenumberSeqs(TRVSeqList& list, int index)
         if (AnsiLowerCase(item->SeqName) != name)
             continue;
         item->Counter = item->Reset ? item->StartFrom : (previous ? previous->Counter + 1 : 1);
+        const std::string before = item->Text;
         item->UpdateSeqText();
+        if (item->Text != before)
+            list.Renumbered.insert(item);
         previous = item;
     }
 }

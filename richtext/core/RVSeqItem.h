@@ -4,6 +4,7 @@
 
 #include "richtext/core/RVLabelItem.h"
 
+#include <unordered_set>
 #include <vector>
 
 class TRVSeqItemInfo;
@@ -13,6 +14,10 @@ class TRVSeqItemInfo;
 class TRVSeqList {
 public:
     std::vector<TRVSeqItemInfo*> Items;
+    // The items whose text changed since the editor of the root last brought their layout up
+    // to date (TRVEditRVData::LayOutRenumbered), wherever they stand. Only compared, never
+    // followed: an item may be gone since.
+    std::unordered_set<const TRVSeqItemInfo*> Renumbered;
     int Count() const { return static_cast<int>(Items.size()); }
     TRVSeqItemInfo* operator[](int index) const { return Items.at(index); }
 };

@@ -419,6 +419,11 @@ public:
     void RefreshNumbering(int lastItemNo, int markerIndex, const std::vector<std::string>& seqNames,
         const std::vector<int>& listNos, int seqIndex);
     void RefreshNumberingOfRange(int firstItemNo, int lastItemNo);
+    // At the end of an edit, in the root: the markers and numbered items whose text changed
+    // since the last time, wherever they stand (this document, a cell, a cell of a nested table,
+    // a cell being edited), are laid out at the width of their new text, as a full format lays
+    // them out; the paths of the edits lay out only some of them.
+    void LayOutRenumbered();
     bool CopyParaListMarker(int itemNo, int insertIndex, bool undoable, bool& fullReformat);
     void MovePositionOffMarker(int& itemNo, int& itemOffs, bool forward);
     void MoveCaretOffMarker(bool forward, int& offset);

@@ -358,23 +358,31 @@ bool TRVEditRVData::InsertItemAtCaretEx(std::unique_ptr<TCustomRVItemInfo> item,
         Beep();
         return false;
     }
+    // A line or a table splits the caret's paragraph: its lines after the caret's line (after a
+    // Shift+Enter) become a paragraph of their own, losing the indents they took from the
+    // paragraph's start (a list marker's among them).
+    const bool splits = TakesWholeLine(item.get());
     int firstPiece = 0, lastPiece = 0;
     if (const TRVCharPos* stop = CaretStop()) {
-        // A line or a table splits the caret's paragraph: its lines after the caret's line (after
-        // a Shift+Enter) become a paragraph of their own, losing the indents they took from the
-        // paragraph's start, so the whole paragraph is laid out again.
-        if (TakesWholeLine(item.get()))
+        // So the whole paragraph is laid out again.
+        if (splits)
             GetParaDrawItemRange(stop->PieceIndex, stop->PieceIndex, firstPiece, lastPiece);
         else
             GetLineDrawItems(stop->PieceIndex, firstPiece, lastPiece);
     }
-    // The minimal width of the caret's line before the insertion: an item put between a list
-    // marker and the item that stayed with it makes the line narrower, and when that line held
-    // the document's width the document narrows with it.
+    // The minimal width of the lines the insertion changes, before and after it: the caret's line
+    // (an item put between a list marker and the item that stayed with it makes the line
+    // narrower), or all the lines of the paragraph that a line or a table splits. When those
+    // lines held the document's width, the document narrows with them.
+    auto weighParagraphs = [this](int first, int last) {
+        int paraFirst = 0, paraLast = 0, paraStart = -1;
+        ExpandToParas(first, last, paraFirst, paraLast);
+        return GetMinWidthOfItemRange(paraFirst, paraLast, GetFormatCanvas(), nullptr, paraStart);
+    };
     const int caretItemNo = GetCaretItemNo();
-    const int lineBefore = DocumentWidth >= 0 && caretItemNo >= 0 && caretItemNo < GetItemCount()
-        ? CalculateParaMinWidthOnFormatCanvas(caretItemNo)
-        : -1;
+    int lineBefore = -1;
+    if (DocumentWidth >= 0 && caretItemNo >= 0 && caretItemNo < GetItemCount())
+        lineBefore = splits ? weighParagraphs(caretItemNo, caretItemNo) : CalculateParaMinWidthOnFormatCanvas(caretItemNo);
     bool full = false;
     int added = 0, insertedNo = -1;
     if (!InsertItemAtCaretPos(item, text, full, added, insertedNo, true, takeTags, outText)) {
@@ -383,7 +391,10 @@ bool TRVEditRVData::InsertItemAtCaretEx(std::unique_ptr<TCustomRVItemInfo> item,
     }
     if (!item && insertedNo < 0)
         return true;
-    const int lineAfter = DocumentWidth >= 0 ? CalculateParaMinWidthOnFormatCanvas(insertedNo) : 0;
+    int lineAfter = 0;
+    if (DocumentWidth >= 0)
+        lineAfter = splits ? weighParagraphs(std::clamp(caretItemNo, 0, insertedNo), std::min(insertedNo + 1, GetItemCount() - 1))
+                           : CalculateParaMinWidthOnFormatCanvas(insertedNo);
     const bool wide = DocumentWidth >= 0 && lineAfter > DocumentWidth;
     const bool narrower = DocumentWidth >= 0 && lineBefore >= DocumentWidth && lineAfter < lineBefore;
     if ((!full && !wide && !narrower) || CalculateMinDocWidth(0, nullptr, nullptr) == DocumentWidth) {

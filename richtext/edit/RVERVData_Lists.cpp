@@ -11,7 +11,9 @@
 #include "richtext/edit/RVEditScopes.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -550,6 +552,108 @@ void TRVEditRVData::RefreshNumbering(int lastItemNo, int markerIndex, const std:
     // Markers with a new number of the same measure are only painted again.
     if (later >= 0)
         InvalidateParentControl();
+}
+
+namespace {
+
+// A numbered item is laid out otherwise than it measures now: a marker or a numbered item (a
+// note) whose piece has another width or height than its text gives it, or that has no piece.
+bool LaidOutOtherwise(TCustomRVFormattedData& data, int itemNo, qv::Canvas& canvas)
+{
+    const int piece = data.ItemToFirstDrawItem(itemNo);
+    if (piece < 0 || piece >= data.DrawItems.Count() || data.DrawItems.ItemNoOf(piece) != itemNo)
+        return true;
+    const TRVDrawLineInfo& shown = *data.DrawItems.GetItem(piece);
+    TCustomRVItemInfo* item = data.GetItem(itemNo);
+    if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item)) {
+        const TRVMarkerItemInfo::Measure m = marker->MeasureMarker(canvas, &data, nullptr);
+        return m.Width != shown.Width - shown.JustifySpace || m.Height != shown.Height
+            || m.LeftAdjust != shown.LeftAdjust;
+    }
+    if (auto* label = dynamic_cast<TRVLabelItemInfo*>(item))
+        return label->MeasuredWidth() != shown.Width - shown.JustifySpace || label->MeasuredHeight() != shown.Height;
+    return false;
+}
+
+} // namespace
+
+void TRVEditRVData::LayOutRenumbered()
+{
+    TRVMarkerList* markers = GetMarkers(false);
+    TRVSeqList* seqs = GetSeqList(false);
+    const std::size_t count = (markers ? markers->Renumbered.size() : 0) + (seqs ? seqs->Renumbered.size() : 0);
+    if (count == 0 || (StateFlags & rvstFormattingInProgress))
+        return;
+    std::unordered_set<const void*> renumbered;
+    renumbered.reserve(count);
+    if (markers) {
+        renumbered.insert(markers->Renumbered.begin(), markers->Renumbered.end());
+        markers->Renumbered.clear();
+    }
+    if (seqs) {
+        renumbered.insert(seqs->Renumbered.begin(), seqs->Renumbered.end());
+        seqs->Renumbered.clear();
+    }
+
+    // The renumbered items that stand in this document's own lines and are laid out otherwise,
+    // and whether any such stands in another document (a cell, an open cell's editor). The walk
+    // goes down the tables' cells (as their editors show them) until every item is found.
+    std::vector<int> own;
+    bool elsewhere = false;
+    std::size_t found = 0;
+    std::function<void(TCustomRVData&, int)> walk = [&](TCustomRVData& data, int depth) {
+        if (depth > RVMaxNestingDepth)
+            return;
+        auto* formatted = dynamic_cast<TCustomRVFormattedData*>(&data);
+        qv::Canvas* canvas = formatted ? formatted->GetFormatCanvas() : nullptr;
+        for (int i = 0; i < data.GetItemCount() && found < renumbered.size() && !elsewhere; ++i) {
+            TCustomRVItemInfo* item = data.GetItem(i);
+            if (renumbered.count(item)) {
+                ++found;
+                // Numbers in documents that are not laid out (a note's text) wait for their print.
+                if (formatted && canvas && LaidOutOtherwise(*formatted, i, *canvas)) {
+                    if (formatted == this)
+                        own.push_back(i);
+                    else
+                        elsewhere = true;
+                }
+            }
+            if (!item->GetBoolValue(9))
+                continue;
+            std::unique_ptr<TRVStoreSubRVData> state;
+            for (TCustomRVData* sub = item->GetSubRVData(state, rvdFirst); sub && !elsewhere;
+                 sub = item->GetSubRVData(state, rvdNext))
+                walk(*sub->GetRVData(), depth + 1);
+        }
+    };
+    walk(*this, 0);
+    InvalidateParentControl();
+    if (own.empty() && !elsewhere)
+        return;
+    // A number in another document: the root is made again with its tables' cells, as a full
+    // format makes them (a table keeps the layout of cells it was not told of); also when a
+    // number of this document makes it wider or narrower.
+    if (elsewhere || WidthOfAFullFormat() != DocumentWidth) {
+        Format(true, true, false, 0, GetFormatCanvas(), false, true, true);
+        return;
+    }
+    // From the last paragraph to the first, so that the pieces of the earlier ones stay put.
+    std::vector<std::pair<int, int>> paras;
+    for (const int itemNo : own) {
+        int first = 0, last = 0;
+        ExpandToParas(itemNo, itemNo, first, last);
+        if (!paras.empty() && first <= paras.back().second + 1)
+            paras.back().second = std::max(paras.back().second, last);
+        else
+            paras.emplace_back(first, last);
+    }
+    for (auto it = paras.rbegin(); it != paras.rend(); ++it) {
+        const int firstPiece = ItemToFirstDrawItem(it->first);
+        int lastPiece = -1;
+        ItemToLastDrawItem(it->second, lastPiece);
+        if (firstPiece >= 0 && lastPiece >= firstPiece)
+            FormatParas(firstPiece, lastPiece, false, false, 0);
+    }
 }
 
 void TRVEditRVData::RefreshNumberingOfRange(int firstItemNo, int lastItemNo)

@@ -351,6 +351,9 @@ void TCustomZozaRizaEdit::DoChange(bool clearRedo)
 {
     TRVEditRVData& data = EditData();
     data.UpdateResizer();
+    // The change has reached the root: the numbers it changed anywhere take their new widths.
+    if (GetRootEditor() == this)
+        data.LayOutRenumbered();
     Modified = true;
     ClearSoftPageBreaks();
     data.DeactivateJumps();

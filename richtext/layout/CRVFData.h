@@ -799,6 +799,9 @@ protected:
     // ends with: a letter and its marks split by a change of style, or by a piece boundary inside
     // an item.
     bool PieceStartsInsideCluster(int drawItemNo);
+    // Whether text piece drawItemNo is blanks that take no width: a blank that hangs past the
+    // end of its line, which nothing shows (not even as selected).
+    bool PieceIsHangingBlank(int drawItemNo);
     // Moves a place that lies between a letter and its marks held in the next piece (another
     // text style) to after the marks; any other place stays.
     void TakeClusterTail(int& drawItemNo, int& drawItemOffs);

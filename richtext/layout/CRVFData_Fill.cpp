@@ -1035,10 +1035,13 @@ void TCustomRVFormattedData::FillTextItem(const TRVRawByteString& display, const
     const bool gluedBefore = firstChunk && GluedToPrevious(itemNo);
     const bool reachesEnd = offset + count == GetItemLength(itemNo);
     const TCursor cursor = style->TextStyles()[styleNo].JumpCursor;
-    // Blanks hang at a line's end only in text read left to right, whose pieces end where
-    // their text ends.
-    const bool blanksHang = swallow && state.PieceLevel == RVNoBiDiLevel
-        && GetItemBiDiMode(itemNo) == rvbdUnspecified && GetParaBiDiMode(item->ParaNo) == rvbdUnspecified
+    // A blank that hangs past a line's end (see below) stays at the end of the line's piece in
+    // text read left to right outside a paragraph put in visual order, whose pieces end where
+    // their text ends. Elsewhere the piece may be drawn, and its caret stops placed, from its
+    // right edge or among other runs, so the blank is a piece of its own that takes no width;
+    // standing last on the line, it goes to the line's end in the paragraph's direction.
+    const bool hangInPiece = state.PieceLevel == RVNoBiDiLevel && GetItemBiDiMode(itemNo) == rvbdUnspecified
+        && GetParaBiDiMode(item->ParaNo) == rvbdUnspecified
         && (run.Unicode ? !qv::HasRightToLeftW(run.DisplayW)
                         : !qv::CodePageHasRightToLeft(GetStyleCodePage(styleNo)));
     bool isNew = firstChunk && !continues;
@@ -1115,9 +1118,10 @@ void TCustomRVFormattedData::FillTextItem(const TRVRawByteString& display, const
                         // the one before it (which the line's end drops) or after it (which the
                         // next line's start drops), and the place between them would hold no
                         // caret stop. The first of them stays at this piece's end instead,
-                        // hanging past the line's end.
-                        if (blanksHang && remaining - b > 1) {
-                            if (!isNew && !markerCase && b >= 2 && run.BlankAt(pos + b - 1)) {
+                        // hanging past the line's end; it may be all the piece holds (the text
+                        // before it is another item's, or another level's run).
+                        if (remaining - b > 1) {
+                            if (!isNew && !markerCase && run.BlankAt(pos + b - 1)) {
                                 hanging = 1;
                             } else if (remaining - b > 2 && run.BlankAt(pos + b + 1)) {
                                 hanging = 1;
@@ -1179,7 +1183,7 @@ void TCustomRVFormattedData::FillTextItem(const TRVRawByteString& display, const
         // as its text drawn on its own.
         const int shown = n - hanging;
         int width = run.Width(start, shown);
-        if (run.Unicode && (start > run.Start || shown < run.Count) && !run.MeasuredAsAlone(start, shown)
+        if (run.Unicode && shown > 0 && (start > run.Start || shown < run.Count) && !run.MeasuredAsAlone(start, shown)
             && qv::IsShapedText(std::u16string_view(run.DisplayW).substr(static_cast<size_t>(start - run.Start),
                 static_cast<size_t>(shown)))) {
             // Measuring the word's end in the next items, or the line before, selected their
@@ -1191,13 +1195,25 @@ void TCustomRVFormattedData::FillTextItem(const TRVRawByteString& display, const
         piece->SetData(RVClampCoord(state.X + state.LineLeft), RVClampCoord(top), itemNo, isNew);
         piece->SetSize(RVClampCoord(width), tm.tmHeight);
         piece->Offs = start + 1;
-        piece->Length = n;
+        // A piece of nothing but the hanging blank is that blank's piece.
+        const bool blankApart = hanging > 0 && !hangInPiece && shown > 0;
+        piece->Length = blankApart ? shown : n;
         state.LineChars += n;
         TRVDrawLineInfo& placed = place(std::move(piece), firstChunk && firstPiece);
         if ((GetFlags() & rvflUseJumps) && jump)
             AddJump(state.PieceIndex - 1, placed, firstChunk ? NextJumpNo : NextJumpNo - 1, cursor);
         state.Descent = isNew ? lineDescent : std::max(state.Descent, lineDescent);
         state.X += placed.Width;
+        if (blankApart) {
+            auto blank = std::make_unique<TRVDrawLineInfo>();
+            blank->SetData(RVClampCoord(state.X + state.LineLeft), RVClampCoord(top), itemNo, false);
+            blank->SetSize(0, tm.tmHeight);
+            blank->Offs = start + shown + 1;
+            blank->Length = hanging;
+            TRVDrawLineInfo& hung = place(std::move(blank), false);
+            if ((GetFlags() & rvflUseJumps) && jump)
+                AddJump(state.PieceIndex - 1, hung, firstChunk ? NextJumpNo : NextJumpNo - 1, cursor);
+        }
         isNew = true;
         state.AfterHardBreak = false;
         firstPiece = false;

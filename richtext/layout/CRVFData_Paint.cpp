@@ -192,9 +192,24 @@ void TCustomRVFormattedData::PaintSoftPageBreaks(qv::Canvas& canvas, TRVStyle& s
     }
 }
 
+bool TCustomRVFormattedData::PieceIsHangingBlank(int drawItemNo)
+{
+    const TRVDrawLineInfo& piece = *DrawItems.GetItem(drawItemNo);
+    if (piece.Width != 0 || piece.Length <= 0 || !GetItem(piece.ItemNo)->IsText())
+        return false;
+    const TRVRawByteString& text = GetItemTextRaw(piece.ItemNo);
+    const unsigned options = GetItem(piece.ItemNo)->ItemOptions;
+    for (int k = piece.Offs; k < piece.Offs + piece.Length; ++k)
+        if (!IsSpaceAt(text, k, options))
+            return false;
+    return true;
+}
+
 void TCustomRVFormattedData::PaintTextPiece(qv::Canvas& canvas, qv::Canvas* formatCanvas, TRVStyle& style,
     TRVPaintRun& run, int drawItemNo)
 {
+    if (PieceIsHangingBlank(drawItemNo))
+        return;
     TRVDrawLineInfo& piece = *DrawItems.GetItem(drawItemNo);
     const int itemNo = piece.ItemNo;
     TCustomRVItemInfo* item = GetItem(itemNo);

@@ -219,6 +219,8 @@ void TCustomPrintableRVData::DrawParagraphDecoration(qv::Canvas& canvas, TRVStyl
 void TCustomPrintableRVData::DrawTextPiece(qv::Canvas& canvas, TRVStyle& style, int pieceNo, int left, int top,
     bool preview, bool correction)
 {
+    if (PieceIsHangingBlank(pieceNo))
+        return;
     TRVDrawLineInfo& piece = *DrawItems.GetItem(pieceNo);
     const int itemNo = piece.ItemNo;
     TCustomRVItemInfo* item = GetItem(itemNo);

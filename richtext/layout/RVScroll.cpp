@@ -729,23 +729,24 @@ void TRVScroller::paintEvent(QPaintEvent* event)
 
 const QImage& TRVScroller::Picture()
 {
-    PaintPending(m_backing.isNull() ? viewport()->rect() : m_backing.rect());
+    SizeBacking();
+    PaintPending(m_backing.rect());
     if (m_canvas)
         m_canvas->EndPaint();
     return m_backing;
 }
 
+QRect TRVScroller::BackingRect() const { return QRect(QPoint(0, 0), viewport()->size().expandedTo(QSize(1, 1))); }
+
 void TRVScroller::Invalidate()
 {
-    SizeBacking();
-    m_dirty = QRegion(m_backing.rect());
+    m_dirty = QRegion(BackingRect());
     viewport()->update();
 }
 
 void TRVScroller::InvalidateRect(const qv::TRect& rect)
 {
-    SizeBacking();
-    const QRect r = qv::ToQRect(rect).intersected(m_backing.rect());
+    const QRect r = qv::ToQRect(rect).intersected(BackingRect());
     if (r.isEmpty())
         return;
     m_dirty += r;
@@ -775,11 +776,12 @@ void TRVScroller::ShowDrawnRect(const qv::TRect& rect)
 
 void TRVScroller::ScrollPixels(int dx, int dy)
 {
-    SizeBacking();
     const int w = m_backing.width(), h = m_backing.height();
     // While the view is not painted (a long command pauses it) the whole of it is painted
-    // afterwards: moving pixels that will be painted over anyway is wasted.
-    if (std::abs(dx) >= w || std::abs(dy) >= h || !viewport()->updatesEnabled()) {
+    // afterwards: moving pixels that will be painted over anyway is wasted. So it is when the
+    // view has another size than its image (resized since it was last painted).
+    if (m_backing.size() != BackingRect().size() || std::abs(dx) >= w || std::abs(dy) >= h
+        || !viewport()->updatesEnabled()) {
         Invalidate();
         return;
     }
@@ -806,7 +808,9 @@ void TRVScroller::ScrollPixels(int dx, int dy)
 void TRVScroller::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    Guarded([&] { SizeBacking(); });
+    // The image takes the new size when it is painted next: a control resized many times before
+    // (a cell editor, by every table around it laid out again) makes one image, not one each time.
+    m_dirty = QRegion(BackingRect());
 }
 
 void TRVScroller::showEvent(QShowEvent* event)

@@ -219,6 +219,9 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     // Resizes the backing image to the client size (everything then is to be painted).
     void SizeBacking();
+    // The client area, where the backing image is to be painted: the image's rectangle once it has
+    // been sized to the client size.
+    QRect BackingRect() const;
     // Runs the work of a user's command (a key, the mouse, a scroll bar, a drop): an exception
     // ends here, goes to the observer and is shown in the application's error box, as the
     // program's other errors are; the control goes on.

@@ -226,11 +226,19 @@ public:
     TCustomRVItemInfo* GetActiveSubRVDataItem() override { return m_activeSubItem; }
     void GetItemHint(TCustomRVData* rvData, int itemNo, std::string& hint) override;
     void ControlAction(TRVControlAction action, int itemNo, TCustomRVItemInfo* item) override;
+    // The numbering lists of the document that numbers the cell's items: the note's text that
+    // holds its table (or the tables around it), which has lists of its own, else the absolute
+    // root's.
     TRVSeqList* GetSeqList(bool allowCreate) override;
     TRVMarkerList* GetMarkers(bool allowCreate) override;
+    void DestroySeqList() override;
+    void DestroyMarkers() override;
     // Whether the cell's items are numbered with its document's: its table and every table around
     // it stand in their documents (not in an undo record, not still being read).
     bool InNumberedDocument();
+    // The note's text (a sub-document) that holds the cell's table, directly or through the
+    // tables around it; nullptr when the tables stand in no sub-document.
+    TCustomRVData* NoteDocument();
     // A cell reports no selection of its own to the control.
     void DoSelect() override { }
 

@@ -367,8 +367,8 @@ bool TRVTableCellData::InNumberedDocument()
     TRVTableCellData* cell = this;
     // A table read into a cell of a table still being read stands in that cell, but the outer
     // table stands nowhere yet: every level up to the first document that is no cell counts. A
-    // note's text is numbered with the document around the note, so the walk goes on from a note
-    // that stands in a cell.
+    // note's text is numbered once the document around the note is, so the walk goes on from a
+    // note that stands in a cell.
     for (int depth = 0; depth <= 2 * RVMaxNestingDepth; ++depth) {
         TRVTableItemInfo* table = cell->GetTable();
         if (cell->m_undoOwner || !table || table->GetMyItemNo() < 0)
@@ -384,14 +384,62 @@ bool TRVTableCellData::InNumberedDocument()
     return false;
 }
 
+TCustomRVData* TRVTableCellData::NoteDocument()
+{
+    // Up the documents that hold the tables, as GetParentData finds them (a table being freed
+    // has let go of its document first).
+    TCustomRVData* data = this;
+    for (int depth = 0; depth <= RVMaxNestingDepth; ++depth) {
+        auto* cell = dynamic_cast<TRVTableCellData*>(data);
+        if (!cell)
+            return dynamic_cast<TRVSubData*>(data) ? data : nullptr;
+        if (cell->m_undoOwner)
+            return nullptr;
+        data = cell->GetParentData();
+        if (!data)
+            return nullptr;
+    }
+    return nullptr;
+}
+
+// A note's text numbers its list markers and notes within itself, its tables' cells with it:
+// they go to its lists, not to those of the document that holds the note (which the absolute
+// root is), where they would come before the document's own items and renumber them.
 TRVSeqList* TRVTableCellData::GetSeqList(bool allowCreate)
 {
-    return InNumberedDocument() ? TRVItemFormattedData::GetSeqList(allowCreate) : nullptr;
+    if (!InNumberedDocument())
+        return nullptr;
+    if (TCustomRVData* note = NoteDocument())
+        return note->GetSeqList(allowCreate);
+    return TRVItemFormattedData::GetSeqList(allowCreate);
 }
 
 TRVMarkerList* TRVTableCellData::GetMarkers(bool allowCreate)
 {
-    return InNumberedDocument() ? TRVItemFormattedData::GetMarkers(allowCreate) : nullptr;
+    if (!InNumberedDocument())
+        return nullptr;
+    if (TCustomRVData* note = NoteDocument())
+        return note->GetMarkers(allowCreate);
+    return TRVItemFormattedData::GetMarkers(allowCreate);
+}
+
+// The list emptied through a cell is the one GetSeqList and GetMarkers give.
+void TRVTableCellData::DestroySeqList()
+{
+    TCustomRVData* note = GetAbsoluteRootData() == this ? nullptr : NoteDocument();
+    if (note)
+        note->DestroySeqList();
+    else
+        TRVItemFormattedData::DestroySeqList();
+}
+
+void TRVTableCellData::DestroyMarkers()
+{
+    TCustomRVData* note = GetAbsoluteRootData() == this ? nullptr : NoteDocument();
+    if (note)
+        note->DestroyMarkers();
+    else
+        TRVItemFormattedData::DestroyMarkers();
 }
 
 // --- undo support ----------------------------------------------------------------------------------

@@ -675,6 +675,9 @@ void TRVTableRows::DoMerge(int itemNo, int topRow, int leftCol, int colSpan, int
     }
     main->ColSpan = colSpan;
     main->RowSpan = rowSpan;
+    // The items of the merged cells follow those of the cell they joined, wherever they stood.
+    if (OwnerTable)
+        main->OrderNumberingOf(*OwnerTable);
 }
 
 // --- invariants ------------------------------------------------------------------------------------

@@ -491,6 +491,9 @@ void TRVTableRows::UndoMerge(int, int row, int col, int oldColSpan, int oldRowSp
     main->ColSpan = oldColSpan;
     main->RowSpan = oldRowSpan;
     items.clear();
+    // The items back in their cells number in their order again.
+    if (OwnerTable)
+        main->OrderNumberingOf(*OwnerTable);
 }
 
 void TRVTableRows::UnmergeCell(int row, int col, bool unmergeRows, bool unmergeCols)

@@ -39,32 +39,37 @@ struct UserEditing : UserWindow {
         Editor().Format();
         ASSERT_EQ(Editor().width(), width);
     }
-    // The text of the item, UTF-8.
-    std::string ItemText(int itemNo)
+    // The text of the item of the document (the publication's by default), UTF-8.
+    std::string ItemText(int itemNo, TCustomRVFormattedData* data = nullptr)
     {
-        return Data().GetItem(itemNo)->IsUnicode()
-            ? QString::fromStdU16String(RawUnicodeToWideString(Data().GetItemTextRaw(itemNo))).toStdString()
-            : Data().GetItemTextA(itemNo);
+        TCustomRVFormattedData& d = data ? *data : Data();
+        return d.GetItem(itemNo)->IsUnicode()
+            ? QString::fromStdU16String(RawUnicodeToWideString(d.GetItemTextRaw(itemNo))).toStdString()
+            : d.GetItemTextA(itemNo);
     }
-    // The publication's first paragraph, its items' text one after the other.
-    std::string FirstParagraph()
+    // The first paragraph of the document (the publication's by default), its items' text one
+    // after the other.
+    std::string FirstParagraph(TCustomRVFormattedData* data = nullptr)
     {
+        TCustomRVFormattedData& d = data ? *data : Data();
         std::string text;
-        for (int i = 0; i < Data().GetItemCount() && (i == 0 || !Data().IsParaStart(i)); ++i)
-            text += ItemText(i);
+        for (int i = 0; i < d.GetItemCount() && (i == 0 || !d.IsParaStart(i)); ++i)
+            text += ItemText(i, &d);
         return text;
     }
-    // The text shown on each line of the publication, its blanks at a wrap left out.
-    std::vector<std::string> Lines()
+    // The text shown on each line of the document (the publication's by default), its blanks at
+    // a wrap left out.
+    std::vector<std::string> Lines(TCustomRVFormattedData* data = nullptr)
     {
+        TCustomRVFormattedData& d = data ? *data : Data();
         std::vector<std::string> lines;
         int top = -1;
-        for (int i = 0; i < Data().DrawItems.Count(); ++i) {
-            const TRVDrawLineInfo& piece = *Data().DrawItems.GetItem(i);
+        for (int i = 0; i < d.DrawItems.Count(); ++i) {
+            const TRVDrawLineInfo& piece = *d.DrawItems.GetItem(i);
             if (lines.empty() || piece.Top != top)
                 lines.emplace_back();
             top = piece.Top;
-            const QString item = QString::fromStdString(ItemText(piece.ItemNo));
+            const QString item = QString::fromStdString(ItemText(piece.ItemNo, &d));
             lines.back() += item.mid(piece.Offs - 1, piece.Length).trimmed().toStdString();
         }
         return lines;
@@ -475,6 +480,181 @@ TEST_F(UserEditing, AfterAFailedInsertFileTypingGoesOnInTheCaretsParagraph)
     EXPECT_EQ(Data().GetItem(1)->ParaNo, Data().GetItem(0)->ParaNo);
     EXPECT_TRUE(window.framePublic->rvActionAlignLeft1->isChecked());
     EXPECT_FALSE(window.framePublic->rvActionAlignCenter1->isChecked());
+}
+
+// A paragraph of Hebrew, Arabic, Hebrew and Latin or Latin alone, read in the direction its
+// letters give or right to left, typed into an editor (or a table's cell) so narrow that it wraps
+// after a word: the word double-clicked or selected with the keys (End, then Ctrl+Shift+Left) and
+// typed over, or deleted and typed again, or replaced through the Replace dialog, keeps one blank
+// on each side, and the lines stay as a full format lays them out. An editor 60 pixels wide has a
+// text 34 pixels wide beside its scroll bar, which wraps "עולם שלום עולם" at every word; one 80
+// pixels wide a text 54 pixels wide.
+TEST_F(UserEditing, TextOverTheLastWordBeforeAWrapKeepsTheBlanksAroundIt)
+{
+    struct Text {
+        const char* name;
+        const char* text;
+        // The width of the editor (its text is 26 pixels narrower), or of a table whose cell's
+        // text is as wide as that.
+        int width;
+        // The word typed over, by its place in the text (UTF-16 units).
+        int at, length;
+        std::vector<std::string> lines;
+    };
+    const Text texts[] = {
+        {"Hebrew wrapped at each word", "עולם שלום עולם", 60, 5, 4, {"עולם", "שלום", "עולם"}},
+        {"Hebrew wrapped after the word", "עולם שלום עולם", 92, 5, 4, {"עולם שלום", "עולם"}},
+        {"Hebrew and Latin in one word", "שלוםdef word word", 80, 8, 4, {"שלוםdef", "word", "word"}},
+        {"Latin after Hebrew", "שלום word word", 60, 5, 4, {"שלום", "word", "word"}},
+        {"Arabic", "سلام عليكم جميعا", 60, 5, 5, {"سلام", "عليكم", "جميعا"}},
+        {"Arabic wrapped after the word", "سلام عليكم جميعا", 92, 5, 5, {"سلام عليكم", "جميعا"}},
+        {"Latin", "lorem ipsum dolor", 100, 6, 5, {"lorem ipsum", "dolor"}},
+    };
+    enum class Way { DoubleClick, Keys, Delete, Replace, ReplaceAll };
+    const std::pair<Way, const char*> ways[] = {{Way::DoubleClick, "double-clicked and typed over"},
+        {Way::Keys, "selected with the keys and typed over"}, {Way::Delete, "double-clicked, deleted, typed"},
+        {Way::Replace, "Replace"}, {Way::ReplaceAll, "Replace All"}};
+    OpenPublication();
+    for (const bool inCell : {false, true}) {
+        SCOPED_TRACE(inCell ? "in a cell" : "at the root");
+        for (const bool rightToLeft : {false, true}) {
+            SCOPED_TRACE(rightToLeft ? "paragraph read right to left" : "paragraph read as its letters go");
+            for (const Text& t : texts) {
+                SCOPED_TRACE(t.name);
+                const QString text = QString::fromUtf8(t.text);
+                const QString word = text.mid(t.at, t.length);
+                for (const auto& [way, wayName] : ways) {
+                    SCOPED_TRACE(wayName);
+                    if (Editor().Modified)
+                        dialogs.AnswerNext(qv::mrNo); // the changes are not saved
+                    ClickToolButtonOf(window.framePublic->rvActionNew1);
+                    OpenPublication();
+                    if (inCell) {
+                        NarrowPublicationTo(400);
+                        InsertTable(1, 1, t.width - 16);
+                        ASSERT_NE(Editor().GetInplaceEditor(), nullptr);
+                    } else {
+                        NarrowPublicationTo(t.width);
+                        ASSERT_EQ(Data().TextWidth, t.width - 26);
+                    }
+                    if (rightToLeft) {
+                        window.framePublic->rvActionParaRTL1->trigger();
+                        Settle();
+                    }
+                    Type(text);
+                    auto* editor =
+                        inCell ? dynamic_cast<TCustomZozaRizaEdit*>(Editor().GetInplaceEditor()) : &Editor();
+                    ASSERT_NE(editor, nullptr);
+                    TCustomRVFormattedData& data = editor->RVData();
+                    ASSERT_EQ(Lines(&data), t.lines);
+                    // The line of the word, and a point on its middle character.
+                    int line = 0;
+                    QPoint middle;
+                    for (int i = 0, top = -1; i < data.DrawItems.Count(); ++i) {
+                        const TRVDrawLineInfo& piece = *data.DrawItems.GetItem(i);
+                        if (i > 0 && piece.Top != top)
+                            ++line;
+                        top = piece.Top;
+                        const int offs = t.at + t.length / 2 + 1;
+                        if (offs >= piece.Offs && offs < piece.Offs + piece.Length) {
+                            // Read right to left, the piece's first character stands at its right end.
+                            const int along = piece.Width * (2 * (offs - piece.Offs) + 1) / (2 * piece.Length);
+                            const bool reversed = piece.BiDiLevel != RVNoBiDiLevel && piece.BiDiLevel % 2 != 0;
+                            const int x = reversed ? piece.Left + piece.Width - along : piece.Left + along;
+                            middle = QPoint(x - editor->HPos(),
+                                piece.Top + piece.Height / 2 - editor->VPos() * editor->GetVSmallStep());
+                            break;
+                        }
+                    }
+                    switch (way) {
+                    case Way::DoubleClick:
+                    case Way::Delete:
+                        QTest::mouseDClick(editor->viewport(), Qt::LeftButton, Qt::NoModifier, middle);
+                        Settle();
+                        ASSERT_EQ(QString::fromStdU16String(editor->GetSelTextW()).toStdString(), word.toStdString());
+                        if (way == Way::Delete) {
+                            Press(Qt::Key_Delete);
+                            // Between the blanks the word stood between.
+                            EXPECT_EQ(editor->EditData().GetCaretItemNo(), 0);
+                            EXPECT_EQ(editor->EditData().GetCaretItemOffset(), t.at + 1);
+                        }
+                        Type("x");
+                        break;
+                    case Way::Keys:
+                        // From the end of the text, up to the word's line, to its end, and back
+                        // over the word.
+                        for (int k = int(t.lines.size()) - 1; k > line; --k)
+                            Press(Qt::Key_Up);
+                        Press(Qt::Key_End);
+                        Press(Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier);
+                        ASSERT_EQ(QString::fromStdU16String(editor->GetSelTextW()).toStdString(), word.toStdString());
+                        Type("x");
+                        break;
+                    case Way::Replace:
+                    case Way::ReplaceAll: {
+                        // From the start of the text.
+                        for (size_t k = 1; k < t.lines.size(); ++k)
+                            Press(Qt::Key_Up);
+                        Press(Qt::Key_Home);
+                        auto& dialog = OpenSearchDialog(window.framePublic->rvActionReplace1);
+                        Type(word);
+                        Press(Qt::Key_Tab);
+                        Press(Qt::Key_A, Qt::ControlModifier);
+                        Type("x");
+                        // The dialog keeps its options from the case before.
+                        for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
+                            if (box->text() == QStringLiteral("&Pouze celá slova") && !box->isChecked())
+                                Click(box);
+                        // Past the last match the search offers to go on from the other end (not
+                        // in a cell): not taken.
+                        if (way == Way::Replace) {
+                            // The first click finds the word, the second replaces it and finds
+                            // the next.
+                            Click(dialog.ReplaceButton());
+                            if (!inCell && text.split(' ').count(word) == 1)
+                                dialogs.AnswerNext(qv::mrNo);
+                            Click(dialog.ReplaceButton());
+                        } else {
+                            if (!inCell)
+                                dialogs.AnswerNext(qv::mrNo);
+                            Click(dialog.ReplaceAllButton());
+                        }
+                        CloseWithEscape(dialog);
+                        break;
+                    }
+                    }
+                    EXPECT_TRUE(dialogs.AllAnswersUsed());
+                    QString expected = text;
+                    expected.replace(t.at, t.length, "x");
+                    // Replace All replaces every match.
+                    if (way == Way::ReplaceAll) {
+                        QStringList words = text.split(' ');
+                        for (QString& w : words)
+                            if (w == word)
+                                w = "x";
+                        expected = words.join(' ');
+                    }
+                    // The cell's editor may have closed: the cell's own document then.
+                    editor = inCell ? dynamic_cast<TCustomZozaRizaEdit*>(Editor().GetInplaceEditor()) : &Editor();
+                    TRVTableItemInfo* table = nullptr;
+                    for (int i = 0; i < Data().GetItemCount() && !table; ++i)
+                        table = dynamic_cast<TRVTableItemInfo*>(Data().GetItem(i));
+                    ASSERT_TRUE(editor || table);
+                    TCustomRVFormattedData& after = editor
+                        ? editor->RVData()
+                        : dynamic_cast<TCustomRVFormattedData&>(*table->GetCell(0, 0)->GetRVData());
+                    EXPECT_EQ(FirstParagraph(&after), expected.toStdString());
+                    // Laid out as a full format lays it out.
+                    const std::vector<std::string> lines = Lines(&after);
+                    if (editor)
+                        editor->Format();
+                    else
+                        Editor().Format();
+                    EXPECT_EQ(Lines(&after), lines);
+                }
+            }
+        }
+    }
 }
 
 // In a new document Bullets, Select All, then Delete (or Ctrl+Delete): the empty list item keeps

@@ -2,151 +2,15 @@
 // the lines an edit leaves are those a full format of the document lays out, also where the edit
 // renumbers the notes after it, where lists made in tables' cells widen the document, and after
 // Replace All in every script.
-#include "UserWindow.h"
+#include "UserLayout.h"
 #include "platform/FindDialogs.h"
-#include "richtext/core/RVUni.h"
-#include "richtext/core/RVLayoutInfo.h"
-#include "richtext/core/RVNote.h"
-#include "richtext/table/RVTInplace.h"
 #include "richtext/ui/ListGalleryRVFrm.h"
 #include "richtext/ui/RVOfficeRadioBtn.h"
 
 #include <QBuffer>
 #include <QClipboard>
 #include <QRegularExpression>
-#include <QFile>
 #include <QMimeData>
-
-#include <sstream>
-
-namespace {
-
-struct UserLayout : UserWindow {
-    TZozaRizaEdit& Editor() { return *window.framePublic->rvePublic; }
-
-    // An editor's pieces ("item offs+length left,top widthxheight", a "|" before those that start
-    // a line), its document's width and height, and the same for the cells of its tables (with
-    // each cell's box), indented by their depth.
-    static std::string Layout(TCustomZozaRizaEdit& editor)
-    {
-        std::ostringstream out;
-        TRVEditRVData& data = editor.EditData();
-        out << "width " << data.DocumentWidth << " text " << data.TextWidth << '\n';
-        Pieces(data, out, "");
-        return out.str();
-    }
-    // A cell being edited shows the document of its editor, whose margins are the cell's padding.
-    static void Pieces(TCustomRVFormattedData& data, std::ostringstream& out, const std::string& indent,
-        int left = 0, int top = 0)
-    {
-        out << indent << "height " << data.DocumentHeight - top - top << '\n';
-        for (int i = 0; i < data.DrawItems.Count(); ++i) {
-            const TRVDrawLineInfo& p = *data.DrawItems.GetItem(i);
-            out << indent << (p.StartsLine() ? "|" : "") << p.ItemNo << ' ' << p.Offs << '+' << p.Length << ' '
-                << p.Left - left << ',' << p.Top - top << ' ' << p.Width << 'x' << p.Height << '\n';
-        }
-        for (int i = 0; i < data.GetItemCount(); ++i)
-            if (auto* table = dynamic_cast<TRVTableItemInfo*>(data.GetItem(i)))
-                for (int r = 0; r < table->RowCount(); ++r)
-                    for (int c = 0; c < table->ColCount(); ++c)
-                        if (TRVTableCellData* cell = table->GetCell(r, c)) {
-                            out << indent << "cell " << i << ':' << r << ',' << c << ' ' << cell->Left << ','
-                                << cell->BoxTop() << ' ' << cell->Width << 'x' << cell->BoxHeight() << '\n';
-                            if (TRVTableInplaceEdit* editor = cell->GetCellEditor())
-                                Pieces(editor->EditData(), out, indent + "  ", editor->LeftMargin, editor->TopMargin);
-                            else
-                                Pieces(*cell, out, indent + "  ");
-                        }
-    }
-    // The layout of a full format of the publication's document: read from its RVF into a new
-    // editor set up as the publication's, with a client area of the same size.
-    std::string LayoutOfAFullFormat()
-    {
-        TRVMemoryStream stream;
-        const TRVFOptions options = Editor().RVFOptions;
-        Editor().RVFOptions = rvfoSavePicturesBody | rvfoSaveControlsBody | rvfoSaveBinary;
-        const bool saved = Editor().SaveRVFToStream(stream, false);
-        Editor().RVFOptions = options;
-        EXPECT_TRUE(saved);
-        TZozaRizaEdit copy;
-        copy.SetStyle(Editor().GetStyle());
-        SetUpPublicationEditor(copy);
-        copy.ApplyLayout(*Editor().CreateLayoutInfo());
-        copy.resize(Editor().size());
-        copy.show();
-        stream.SetPosition(0);
-        EXPECT_TRUE(copy.LoadRVFFromStream(stream));
-        copy.Format();
-        // The frames of the two may differ: the copy's client area is made the publication's.
-        for (int round = 0; round < 3; ++round) {
-            const QSize client(Editor().ClientWidth(), Editor().ClientHeight());
-            const QSize own(copy.ClientWidth(), copy.ClientHeight());
-            if (client == own)
-                break;
-            copy.resize(copy.size() + client - own);
-            Settle();
-        }
-        EXPECT_EQ(copy.ClientWidth(), Editor().ClientWidth());
-        copy.Format();
-        return Layout(copy);
-    }
-    // The publication is laid out as a full format lays it out.
-    void ExpectTheLayoutOfAFullFormat(const char* step)
-    {
-        SCOPED_TRACE(step);
-        const std::string edited = Layout(Editor());
-        EXPECT_EQ(edited, LayoutOfAFullFormat());
-    }
-    // The publication's document as RVF without its styles: the items, their texts and the style
-    // numbers they use.
-    std::string Rvf()
-    {
-        TRVMemoryStream stream;
-        const TRVFOptions options = Editor().RVFOptions;
-        Editor().RVFOptions = options & ~(rvfoSaveTextStyles | rvfoSaveParaStyles);
-        Editor().SaveRVFToStream(stream, false);
-        Editor().RVFOptions = options;
-        return std::string(stream.Bytes());
-    }
-    // The letters of the publication's text items, its cells' among them, in the order they
-    // are read: a line a paragraph, a cell's paragraphs after the paragraph before its table.
-    // List markers and pictures have none.
-    QString Letters() { return LettersOf(Editor().RVData()); }
-    static QString LettersOf(TCustomRVData& data)
-    {
-        QString letters;
-        for (int i = 0; i < data.GetItemCount(); ++i) {
-            if (i > 0 && data.IsParaStart(i))
-                letters += '\n';
-            TCustomRVItemInfo& item = *data.GetItem(i);
-            if (auto* table = dynamic_cast<TRVTableItemInfo*>(&item)) {
-                for (int r = 0; r < table->RowCount(); ++r)
-                    for (int c = 0; c < table->ColCount(); ++c)
-                        if (TRVTableCellData* cell = table->GetCell(r, c))
-                            letters += "\n[" + LettersOf(*cell) + "]";
-                continue;
-            }
-            if (!item.IsText())
-                continue;
-            const std::string& raw = data.GetItemTextRaw(i);
-            letters += QString::fromStdU16String(RawUnicodeToWideString(
-                item.IsUnicode() ? raw : AnsiToRawUnicode(data.GetStyleCodePage(data.GetItemStyle(i)), raw)));
-        }
-        return letters;
-    }
-    void OpenRtf(const char* name, const QByteArray& rtf)
-    {
-        const QString path = PathOf(name);
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(rtf);
-        file.close();
-        dialogs.ChooseNextFile(path.toStdString(), OpenEntryOf(ffiRTF));
-        ClickToolButtonOf(window.framePublic->rvActionOpen1);
-    }
-};
-
-}
 
 // A numbered item that holds only an endnote, "middle", then "b", a second endnote and " c":
 // Backspace right after the first endnote takes it away, and the second one, "ii" before, becomes
@@ -598,4 +462,53 @@ TEST_F(UserLayout, ReplaceAllLaysOutAsAFullFormatInEveryScript)
         EXPECT_EQ(Rvf(), replaced);
         ExpectTheLayoutOfAFullFormat("redone");
     }
+}
+
+// Word Wrap off; a numbered paragraph of "first rest", Shift+Enter and words wider than the window
+// (the widest line of the document, indented as the marker's text): "first" selected (Ctrl+Home,
+// Shift+Right five times) or the caret after it (Right five times); Horizontal Line or Insert
+// Table 1x1 splits the paragraph, and " rest" and the words go on in a paragraph of their own:
+// the document takes the width a full format gives it (over "first", narrower by the marker's
+// indent that the words lose), and the line is as wide as the document. Also after Undo and Redo.
+TEST_F(UserLayout, ALineOrATableThatSplitsANumberedParagraphTakesItsWidth)
+{
+    auto& frame = *window.framePublic;
+    const struct {
+        const char* name;
+        std::function<void()> command;
+    } commands[] = {
+        {"Horizontal Line", [&] {
+             frame.rvActionInsertHLine1->trigger();
+             Settle();
+         }},
+        {"Insert Table", [&] { InsertTable(1, 1); }},
+    };
+    for (const auto& command : commands)
+        for (const bool selected : {true, false}) {
+            SCOPED_TRACE(std::string(command.name) + (selected ? " over \"first\"" : " after \"first\""));
+            Click(PublicationViewport(), QPoint(20, 10));
+            frame.rvActionNew1->trigger();
+            Settle();
+            window.activateWindow();
+            QApplication::setActiveWindow(&window);
+            OpenPublication();
+            // Lines that do not wrap: the paragraph's line is as wide as its text.
+            frame.rvActionWordWrap1->trigger();
+            Settle();
+            ClickToolButtonOf(frame.rvActionParaNumbering1);
+            Type("first rest");
+            Press(Qt::Key_Return, Qt::ShiftModifier);
+            Type(QString("words ").repeated(30));
+            Press(Qt::Key_Home, Qt::ControlModifier);
+            for (int i = 0; i < 5; ++i)
+                Press(Qt::Key_Right, selected ? Qt::ShiftModifier : Qt::NoModifier);
+            const int widthBefore = Editor().EditData().DocumentWidth;
+            ASSERT_GT(widthBefore, Editor().ClientWidth()) << "the words are not wider than the window";
+            command.command();
+            ExpectTheLayoutOfAFullFormat("given");
+            Press(Qt::Key_Z, Qt::ControlModifier);
+            ExpectTheLayoutOfAFullFormat("undone");
+            Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+            ExpectTheLayoutOfAFullFormat("redone");
+        }
 }

@@ -1,10 +1,12 @@
 // Lists in the publication as a user makes them in the shown main window: numbered paragraphs
 // around a table with a numbered cell keep their numbers in document order when Increase Indent
 // moves them to another level, and after Undo and Redo of it, and after Undo of deleting text around
-// the table; notes pasted around a table with a note keep their numbers in document order too.
+// the table; notes pasted around a table with a note keep their numbers in document order too,
+// and a list in a table of a pasted note is numbered within the note.
 #include "UserWindow.h"
 
 #include "richtext/core/RVMarker.h"
+#include "richtext/core/RVNote.h"
 #include "richtext/core/RVSeqItem.h"
 
 #include <string>
@@ -222,4 +224,96 @@ TEST_F(UserLists, PastingNotesAroundATableWithANoteKeepsThemInOrder)
     Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(Numbers(), inOrder);
     EXPECT_EQ(NumbersListed(), inOrder);
+}
+
+// "one", "two" numbered; then, at the root, in a cell or in a cell of a table in a cell, Ctrl+V
+// of a footnote or an endnote whose text holds a table with a numbered or bulleted paragraph in
+// a cell (as copied from another document). The note's text numbers its items within itself:
+// its cell's item is "1." and the publication's list keeps "1.", "2." and nothing else, after
+// the paste, its Undo and its Redo, without an error.
+TEST_F(UserLists, AListInATableOfAPastedNoteIsNumberedWithinTheNote)
+{
+    const std::string head = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\pard\\plain\\f0\\fs20 ";
+    const std::string numbered = "{\\pntext 1.\\tab}{\\*\\pn\\pnlvlbody\\pndec\\pnstart1{\\pntxta .}}\\fi-360\\li720 ";
+    const std::string bulleted = "{\\pntext \\'b7\\tab}{\\*\\pn\\pnlvlblt{\\pntxtb \\'b7}}\\fi-360\\li720 ";
+    auto note = [&](bool endnote, const std::string& list) {
+        return std::string("x{\\super\\chftn}{\\footnote") + (endnote ? "\\ftnalt" : "")
+            + "\\pard\\plain\\f0\\fs20{\\super\\chftn} the note\\par"
+              "\\trowd\\cellx3000\\cellx6000\\pard\\intbl\\plain\\f0\\fs20 "
+            + list + "item\\cell\\pard\\intbl\\plain\\f0\\fs20 b\\cell\\row}}";
+    };
+    // The markers of the notes' texts (and their tables' cells), each as the number it shows.
+    auto noteMarkers = [this] {
+        std::vector<std::string> shown;
+        auto visit = [&](auto& self, TCustomRVData& data, bool inNote) -> void {
+            for (int i = 0; i < data.GetItemCount(); ++i) {
+                TCustomRVItemInfo* item = data.GetItem(i);
+                if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item); marker && inNote)
+                    shown.push_back(marker->DisplayString);
+                if (auto* noted = dynamic_cast<TCustomRVNoteItemInfo*>(item); noted && noted->Document)
+                    self(self, *noted->Document, true);
+                if (auto* table = dynamic_cast<TRVTableItemInfo*>(item))
+                    for (int r = 0; r < table->RowCount(); ++r)
+                        for (int c = 0; c < table->ColCount(); ++c)
+                            if (TRVTableCellData* cell = table->GetCell(r, c))
+                                self(self, *cell->GetRVData(), inNote);
+            }
+        };
+        visit(visit, Editor().RVData(), false);
+        return shown;
+    };
+    auto errors = [this] {
+        std::vector<std::string> texts;
+        for (const auto& box : dialogs.Boxes())
+            if (box.type == qv::MsgDlgType::Error)
+                texts.push_back(box.text);
+        return texts;
+    };
+    const std::vector<std::string> ours {"0 1.", "0 2."};
+    bool first = true;
+    for (const int depth : {0, 1, 2})
+        for (const bool endnote : {false, true})
+            for (const bool bullets : {false, true}) {
+                SCOPED_TRACE(std::to_string(depth) + " deep, " + (endnote ? "an endnote" : "a footnote")
+                    + (bullets ? ", bullets" : ", numbering"));
+                if (!first) {
+                    dialogs.AnswerNext(qv::mrNo); // the changes are not saved
+                    ClickToolButtonOf(window.framePublic->rvActionNew1);
+                    window.activateWindow();
+                    QApplication::setActiveWindow(&window);
+                    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == &window; }));
+                }
+                first = false;
+                OpenPublication();
+                ClickToolButtonOf(window.framePublic->rvActionParaNumbering1);
+                Type("one");
+                Press(Qt::Key_Return);
+                Type("two");
+                Press(Qt::Key_Return);
+                ClickToolButtonOf(window.framePublic->rvActionParaNumbering1);
+                for (int level = 0; level < depth; ++level)
+                    InsertTable(2, 2);
+                ASSERT_EQ(Markers(), ours);
+                CopyRtf(head + note(endnote, bullets ? bulleted : numbered) + "}");
+                Press(Qt::Key_V, Qt::ControlModifier);
+                const std::vector<std::string> inNote {bullets ? "\xC2\xB7" : "1."};
+                const std::vector<std::string> noted = noteMarkers();
+                ASSERT_EQ(noted.size(), 1u) << "the note's cell holds no list item";
+                if (!bullets) {
+                    EXPECT_EQ(noted, inNote);
+                }
+                EXPECT_EQ(Markers(), ours);
+                EXPECT_EQ(Listed(), ours);
+                Press(Qt::Key_Z, Qt::ControlModifier);
+                EXPECT_EQ(errors(), std::vector<std::string>());
+                EXPECT_TRUE(noteMarkers().empty());
+                EXPECT_EQ(Listed(), ours);
+                Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+                EXPECT_EQ(errors(), std::vector<std::string>());
+                EXPECT_EQ(noteMarkers(), noted);
+                EXPECT_EQ(Markers(), ours);
+                EXPECT_EQ(Listed(), ours);
+                if (HasFailure())
+                    return;
+            }
 }

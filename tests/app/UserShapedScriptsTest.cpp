@@ -111,8 +111,9 @@ const char* const StackedThai = "\u0E1B\u0E35\u0E49 \u0E1F\u0E37\u0E49\u0E19 \u0
 TEST_F(UserShapedScripts, MarksInATableCellStayInsideTheCell)
 {
     OpenPublication();
-    InsertTable(1, 2);
-    const std::vector<QString> texts {QString::fromUtf8(TallDevanagari), QString::fromUtf8(StackedThai)};
+    InsertTable(1, 3);
+    const std::vector<QString> texts {QString::fromUtf8(TallDevanagari), QString::fromUtf8(StackedThai),
+        QString::fromUtf8("ก้ำ ที่ครับ")};
     for (size_t c = 0; c < texts.size(); ++c) {
         if (c > 0)
             Press(Qt::Key_Tab);
@@ -143,6 +144,36 @@ TEST_F(UserShapedScripts, MarksInATableCellStayInsideTheCell)
         EXPECT_GE(ink.height(), whole.height() - 1) << "marks are cut or drawn over the cell's border";
         EXPECT_GT(ink.top(), inside.top()) << "marks touch the cell's top";
         EXPECT_LT(ink.bottom(), inside.bottom()) << "marks touch the cell's bottom";
+    }
+    // The cells laid out on their own (the caret out of the table): a cell's line is as tall as
+    // every face it draws, so that no mark stands above or below it, between the line and the
+    // cell's borders.
+    Click(PublicationViewport(), QPoint(PublicationViewport()->width() / 2, PublicationViewport()->height() - 10));
+    ASSERT_EQ(Editor().InplaceEditEditor(), nullptr);
+    const QImage laidOut = PublicationOnScreen();
+    for (size_t c = 0; c < texts.size(); ++c) {
+        SCOPED_TRACE(texts[c].toStdString());
+        TRVTableCellData& cell = *table.GetCell(0, int(c));
+        int x = 0, y = 0;
+        cell.GetOrigin(x, y);
+        ASSERT_GT(cell.DrawItems.Count(), 0);
+        const TRVDrawLineInfo& first = *cell.DrawItems.GetItem(0);
+        const TRVDrawLineInfo& last = *cell.DrawItems.GetItem(cell.DrawItems.Count() - 1);
+        ASSERT_EQ(first.Top, last.Top) << "the text takes more than one line";
+        const int scroll = Editor().VPos() * Editor().GetVSmallStep();
+        const int lineTop = y + first.Top - first.LineTopOffset - scroll;
+        const int lineBottom = y + last.Top + last.Height + last.LineBottomOffset - scroll;
+        const int boxTop = top + cell.BoxTop() - scroll;
+        const int boxBottom = boxTop + cell.BoxHeight();
+        const int boxLeft = left + cell.Left - Editor().HPos();
+        ASSERT_LE(boxTop, lineTop);
+        ASSERT_LE(lineBottom, boxBottom);
+        ASSERT_FALSE(InkBounds(laidOut, QRect(boxLeft + 2, lineTop, cell.Width - 4, lineBottom - lineTop)).isEmpty())
+            << "the line shows nothing";
+        EXPECT_TRUE(InkBounds(laidOut, QRect(boxLeft + 2, boxTop, cell.Width - 4, lineTop - boxTop)).isEmpty())
+            << "marks stand above the cell's line";
+        EXPECT_TRUE(InkBounds(laidOut, QRect(boxLeft + 2, lineBottom, cell.Width - 4, boxBottom - 1 - lineBottom)).isEmpty())
+            << "marks stand below the cell's line";
     }
 }
 

@@ -371,16 +371,17 @@ TEST_F(TableImport, NotesInNestedTablesJoinTheListWithTheirOuterTable)
     list = doc.GetSeqList(false);
     EXPECT_EQ(list ? list->Count() : 0, static_cast<int>(texts.size()));
 
-    // A sequence in a cell of a note's table stands in the main text's list, the note's own
-    // items in the note's: looking for the cell's sequence in the note's list, when the note's
-    // next sequence was numbered, made it forget its place in its own list.
+    // A sequence in a cell of a note's table stands in the note's list, as the note's own items
+    // do: numbering the note's next sequence leaves every sequence knowing its place.
     doc.Clear();
     Read("\\footnote\\itap{\\field{\\fldinst SEQ}\\cellx2\\row\\fldinst SEQ}");
     ExpectSequencesKnowTheirPlaces(doc);
 
-    // A sequence in a table of a note that stands in a cell is numbered with the main text once
-    // the cell's table joins it, and not before: a file ending there drops the outer table with
-    // the note, and the sequence stayed in the main text's list freed.
+    // A sequence in a table of a note that stands in a cell is numbered within the note (the
+    // note's text numbers its items by itself), once the cell's table joins the document, and
+    // not before: a file ending there drops the outer table with the note, and the sequence
+    // stayed in a list freed. The main text's list holds its two notes and its own sequence,
+    // which is the first "t" there.
     doc.Clear();
     EXPECT_EQ(Read("{\\rtf1 x{\\footnote one}\\par\\trowd\\cellx3000\\intbl a{\\footnote\\pard\\intbl"
                    "{\\field{\\*\\fldinst SEQ t}{\\fldrslt 1}}\\cell\\trowd\\cellx500\\row}\\cell\\row"
@@ -390,14 +391,14 @@ TEST_F(TableImport, NotesInNestedTablesJoinTheListWithTheirOuterTable)
     ExpectSequencesKnowTheirPlaces(doc);
     list = doc.GetSeqList(false);
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->Count(), 4);
+    EXPECT_EQ(list->Count(), 3);
     texts.clear();
     numbers.clear();
     CollectNotes(doc, texts, numbers);
     EXPECT_EQ(numbers, (std::vector<int>{1, 2}));
     auto* last = dynamic_cast<TRVSeqItemInfo*>(doc.GetItem(doc.GetItemCount() - 1));
     ASSERT_NE(last, nullptr);
-    EXPECT_EQ(last->Counter, 2);
+    EXPECT_EQ(last->Counter, 1);
     doc.Clear();
     Read("{{\\footnote}\\intbl\\footnote\\pard\\intbl\\field{\\fldinst SEQ}\\cellx6\\row");
     ExpectSequencesKnowTheirPlaces(doc);
