@@ -104,6 +104,38 @@ TEST(EditSessionPrintedText, ARunReadApartFromTheRunAroundItKeepsItsOrder)
     EXPECT_EQ(compare("i\u202B\u200F\u202Cनमस्ते i word tem漢字かな\u202Bمرحبا\u202C\n\f"), "");
 }
 
+// A mark that ends a word of one direction just before a run of the other direction may be read
+// by pdftotext on the far side of that run; in its own run it keeps its place.
+TEST(EditSessionPrintedText, AMarkAtTheBorderOfTwoDirectionsMayBeReadOnEitherSide)
+{
+    struct Case {
+        const char* Document;
+        const char* Printed;
+        const char* Found; // "" when it reads as the document
+    };
+    const Case cases[] = {
+        // Devanagari's vowel sign read after the Arabic letters that follow its word.
+        {"жукनमस्तेمرحب", "\u202Bمرحبे\u202Aжукनमस्त\u202C\u202C\n\f", ""},
+        {"жукनमस्तेمرحب", "жукनमस्ते\u202Bمرحب\u202C\n\f", ""},
+        // Thai marks read after the Hebrew word that follows theirs.
+        {"ภาษาที่שלום", "\u202Bשלוםี่\u202Aภาษาท\u202C\u202C\n\f", ""},
+        // The same mark inside its own run out of its place.
+        {"жукनमस्तेمرحب", "\u202Bمرحب\u202Aжукनमेस्त\u202C\u202C\n\f", "the printed run \"жукनमेस्त\""},
+        {"жукनमस्तेمرحب", "\u202Bمرحبे\u202Aжкуनमस्त\u202C\u202C\n\f", "the printed run \"жкуनमस्त\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Printed);
+        PrintedPiece paragraph("paragraph 1");
+        paragraph.AddInRuns(QString::fromUtf8(c.Document), Shows::Always);
+        const std::string found
+            = session::ComparePrinted({paragraph}, QString::fromUtf8(c.Printed), [](char32_t) { return true; });
+        if (*c.Found == 0)
+            EXPECT_EQ(found, "");
+        else
+            EXPECT_NE(found.find(c.Found), std::string::npos) << found;
+    }
+}
+
 // An accent typed in another style than its letter is a text of its own; printed, it is composed
 // with its letter: the two read as the one character, and a stray accent still counts.
 TEST(EditSessionPrintedText, AnAccentOfAnotherTextIsReadWithItsLetter)

@@ -227,6 +227,28 @@ private:
     int m_generation = 0;
 };
 
+// The direction of the script a combining mark belongs to (1 left to right, 2 right to left), 0
+// for a mark that any script takes (an accent, the Arabic vowel marks Unicode gives to every
+// script): it reads with the letter it follows.
+int MarkDirection(char32_t c)
+{
+    switch (QChar::script(c)) {
+    case QChar::Script_Inherited:
+    case QChar::Script_Common:
+    case QChar::Script_Unknown: return 0;
+    case QChar::Script_Arabic:
+    case QChar::Script_Hebrew:
+    case QChar::Script_Syriac:
+    case QChar::Script_Thaana:
+    case QChar::Script_Nko:
+    case QChar::Script_Samaritan:
+    case QChar::Script_Mandaic:
+    case QChar::Script_Adlam:
+    case QChar::Script_HanifiRohingya: return 2;
+    default: return 1;
+    }
+}
+
 // The runs of one direction in a word of a line that pdftotext reordered, each in the order
 // pdftotext reads it: right-to-left letters with their marks (pdftotext reads them from the right,
 // as they were typed), or left-to-right letters with theirs. Left out, and only counted, are the
@@ -243,7 +265,18 @@ std::vector<std::u32string> DirectionRuns(const std::u32string& word)
     for (const char32_t c : word) {
         const int strong = QChar::isLetter(c) || QChar::isMark(c) ? StrongDirection(c) : 0;
         if (strong == 0 && QChar::direction(c) == QChar::DirNSM && !run.empty()) {
-            run += c;
+            const int own = MarkDirection(c);
+            if (own == 0 || own == direction) {
+                run += c;
+                continue;
+            }
+            // The mark of a letter of the other direction, that ended the run before this one
+            // ("े" of "नमस्ते" before "مرحب"): pdftotext may read it on either side of the two
+            // runs' border. It stands alone.
+            runs.push_back(run);
+            runs.push_back(std::u32string(1, c));
+            run.clear();
+            direction = 0;
             continue;
         }
         if (strong != direction || strong == 0) {

@@ -6,6 +6,7 @@
 #include "fuzz/session/PrintedText.h"
 #include "fuzz/session/Reading.h"
 #include "platform/Graphics.h"
+#include "richtext/core/RVFuncs.h"
 #include "richtext/core/RVItem.h"
 #include "richtext/core/RVLabelItem.h"
 #include "richtext/core/RVMarker.h"
@@ -14,6 +15,7 @@
 #include "richtext/core/RVUni.h"
 #include "richtext/edit/RVEdit.h"
 #include "richtext/io/RVRTFProps.h"
+#include "richtext/layout/PtRVData.h"
 #include "richtext/layout/PtblRV.h"
 #include "richtext/table/RVTable.h"
 #include "richtext/ui/ZozaRizaActions.h"
@@ -77,21 +79,47 @@ bool SomeFaceDraws(char32_t c)
 // The text a list marker prints: its number as the level formats it, a Unicode bullet as
 // itself; a bullet of a face's own code page prints the character that face draws for its code
 // (a symbol face's), not known here; a picture bullet nothing.
-void AddMarker(TRVMarkerItemInfo& marker, TRVStyle& style, PrintedPiece& piece)
+void AddMarker(TRVMarkerItemInfo& marker, TRVStyle& style, PrintedPiece& piece, bool offPage)
 {
     const TRVListLevel* level = marker.GetLevelInfo(&style);
     if (!level)
         return;
+    const Shows shown = offPage ? Shows::MayLack : Shows::Always;
     switch (level->ListType) {
-    case rvlstUnicodeBullet: piece.Add(QString::fromStdU16String(level->FormatStringW), Shows::Always); break;
+    case rvlstUnicodeBullet: piece.Add(QString::fromStdU16String(level->FormatStringW), shown); break;
     case rvlstBullet: piece.Add(QString::fromLatin1(marker.DisplayString), Shows::Unknown); break;
     case rvlstDecimal:
     case rvlstLowerAlpha:
     case rvlstUpperAlpha:
     case rvlstLowerRoman:
-    case rvlstUpperRoman: piece.Add(QString::fromLatin1(marker.DisplayString), Shows::Always); break;
+    case rvlstUpperRoman: piece.Add(QString::fromLatin1(marker.DisplayString), shown); break;
     default: break;
     }
+}
+
+// Whether the lines of the paragraph that starts at item `first` begin at or beyond the right
+// edge of the printed text area of `printWidth` screen pixels (0: unknown), the marker's line
+// (`marker`) or the lines of its text: an indent of up to 1000 pixels (the paragraph and list
+// dialogs take one) does not fit an A4 page. Line filling then puts each character on a line of
+// its own at that indent, in the margin or beyond the sheet, where pdftotext reads nothing. The
+// near edge is the list level's (its MarkerIndent for the marker, its LeftIndent for the text) on
+// either side, else the paragraph's left indent, its right indent in a right-to-left paragraph,
+// less a negative first-line indent.
+bool StartsOffPage(TCustomRVData& data, TRVStyle& style, int first, bool marker, int printWidth)
+{
+    if (printWidth <= 0)
+        return false;
+    TCustomRVItemInfo* item = data.GetItem(first);
+    const TParaInfo& para = style.ParaStyles()[item->ParaNo];
+    int indent = 0;
+    if (auto* listMarker = dynamic_cast<TRVMarkerItemInfo*>(item); listMarker && listMarker->GetLevelInfo(&style)) {
+        const TRVListLevel& level = *listMarker->GetLevelInfo(&style);
+        indent = marker ? level.MarkerIndent : level.LeftIndent;
+    } else {
+        indent = (data.GetParaBiDiMode(item->ParaNo) == rvbdRightToLeft ? para.RightIndent : para.LeftIndent)
+            + std::min(0, para.FirstIndent);
+    }
+    return indent >= printWidth;
 }
 
 // Whether the layout puts the lines of the paragraph made of items first .. last in visual
@@ -122,12 +150,13 @@ bool InVisualOrder(TCustomRVData& data, TRVStyle& style, int first, int last)
 // objects, and around every item of a paragraph that the layout puts in visual order; the text of
 // a style with a reading order of its own stands in runs that the drawing orders.
 void PrintablePieces(TCustomRVData& data, TRVStyle& style, const std::string& where, std::vector<PrintedPiece>& out,
-    std::vector<PrintedPiece>& notes, int depth)
+    std::vector<PrintedPiece>& notes, int depth, int printWidth, bool beyondPage)
 {
     if (depth > 16)
         return;
     int paragraph = 0;
     bool visualOrder = false;
+    bool markerOffPage = false, textOffPage = false;
     for (int i = 0; i < data.GetItemCount(); ++i) {
         TCustomRVItemInfo* item = data.GetItem(i);
         if (item->IsParaStart() || out.empty()) {
@@ -136,23 +165,31 @@ void PrintablePieces(TCustomRVData& data, TRVStyle& style, const std::string& wh
             while (last + 1 < data.GetItemCount() && !data.GetItem(last + 1)->IsParaStart())
                 ++last;
             visualOrder = InVisualOrder(data, style, i, last);
+            markerOffPage = beyondPage || StartsOffPage(data, style, i, true, printWidth);
+            textOffPage = beyondPage || StartsOffPage(data, style, i, false, printWidth);
         }
         if (auto* table = dynamic_cast<TRVTableItemInfo*>(item)) {
+            // A table whose cells' contents and fixed widths need more room than the printed text
+            // area has (nested tables in cells of fixed width, say) is laid out at its minimal
+            // width on the page too: what lies beyond the text area's right edge may be cut off
+            // or stand beyond the sheet.
+            const bool tableBeyondPage
+                = beyondPage || (printWidth > 0 && table->GetMinWidth(nullptr, nullptr, &data) > printWidth);
             for (int r = 0; r < table->RowCount(); ++r)
                 for (int c = 0; c < table->ColCount(); ++c)
                     if (TRVTableCellData* cell = table->GetCell(r, c))
                         PrintablePieces(*cell->GetRVData(), style,
                             where + "paragraph " + std::to_string(paragraph) + " cell " + std::to_string(r) + ","
                                 + std::to_string(c) + " ",
-                            out, notes, depth + 1);
+                            out, notes, depth + 1, printWidth, tableBeyondPage);
             continue;
         }
         PrintedPiece& piece = out.back();
-        const bool wraps = !(style.ParaStyles()[item->ParaNo].Options & rvpaoNoWrap);
+        const bool wraps = !(style.ParaStyles()[item->ParaNo].Options & rvpaoNoWrap) && !textOffPage;
         if (!item->IsText() || visualOrder)
             piece.Part();
         if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item)) {
-            AddMarker(*marker, style, piece);
+            AddMarker(*marker, style, piece, markerOffPage);
         } else if (auto* label = dynamic_cast<TRVLabelItemInfo*>(item)) {
             // Footnotes numbered again on each page show their number on their page.
             const bool byPage = style.FootnotePageReset
@@ -167,7 +204,7 @@ void PrintablePieces(TCustomRVData& data, TRVStyle& style, const std::string& wh
                 std::vector<PrintedPiece> text;
                 PrintablePieces(*note->Document, style,
                     (endnote ? "endnote " : "footnote ") + label->Text + " ", text, notes,
-                    depth + 1);
+                    depth + 1, printWidth, false);
                 notes.insert(notes.end(), text.begin(), text.end());
             }
         } else if (item->StyleNo >= 0) {
@@ -377,7 +414,11 @@ void ReadBack::CheckPdfFile(const std::string& path, TZozaRizaEdit& document, bo
         return;
     const QString printed = QString::fromStdString(text.Out);
     std::vector<PrintedPiece> pieces, notes;
-    PrintablePieces(document.RVData(), *document.GetStyle(), "", pieces, notes, 0);
+    // The printed text area's width in screen pixels, as the print formatted it.
+    const int printWidth = Print && Print->PrintableRV().MainData().HadCanvas
+        ? DeviceToScreenX(Print->PrintableRV().PageClientWidth, &Print->PrintableRV().MainData().PrnSaD)
+        : 0;
+    PrintablePieces(document.RVData(), *document.GetStyle(), "", pieces, notes, 0, printWidth, false);
     pieces.insert(pieces.end(), notes.begin(), notes.end());
     // pdftotext ends each page with a form feed.
     const int pages = static_cast<int>(printed.count(QChar('\f')));

@@ -541,8 +541,23 @@ void TCustomRVFormattedData::ClampSelectionOffsets()
     const int count = DrawItems.Count();
     if (SelStartNo < 0 || SelEndNo < 0 || SelStartNo >= count || SelEndNo >= count)
         return;
-    SelStartOffs = std::clamp(SelStartOffs, GetOffsBeforeDrawItem(SelStartNo), GetOffsAfterDrawItem(SelStartNo));
-    SelEndOffs = std::clamp(SelEndOffs, GetOffsBeforeDrawItem(SelEndNo), GetOffsAfterDrawItem(SelEndNo));
+    // An end of a selection may stand before the blanks that a wrap swallowed at the start of
+    // its item's first piece (the piece position before the piece's start that such a place
+    // maps to): moved past them, a selection of those blanks would select nothing, and text
+    // typed or a replacement put over it would leave them. A caret (the ends at one place)
+    // stands past them.
+    int startItemNo = -1, startOffs = 0, endItemNo = -1, endOffs = 0;
+    DrawItemToItem(SelStartNo, SelStartOffs, startItemNo, startOffs);
+    DrawItemToItem(SelEndNo, SelEndOffs, endItemNo, endOffs);
+    const bool empty = startItemNo == endItemNo && startOffs == endOffs;
+    auto lowest = [&](int drawItemNo) {
+        const TRVDrawLineInfo* piece = DrawItems.GetItem(drawItemNo);
+        if (empty || !GetItem(piece->ItemNo)->IsText() || ItemToFirstDrawItem(piece->ItemNo) != drawItemNo)
+            return GetOffsBeforeDrawItem(drawItemNo);
+        return std::min(GetOffsBeforeDrawItem(drawItemNo), GetOffsBeforeItem(piece->ItemNo) - piece->Offs + 1);
+    };
+    SelStartOffs = std::clamp(SelStartOffs, lowest(SelStartNo), GetOffsAfterDrawItem(SelStartNo));
+    SelEndOffs = std::clamp(SelEndOffs, lowest(SelEndNo), GetOffsAfterDrawItem(SelEndNo));
 }
 
 void TCustomRVFormattedData::ApplySelectionBounds(int startItemNo, int startItemOffs, int endItemNo, int endItemOffs)

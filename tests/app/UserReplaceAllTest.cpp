@@ -1,7 +1,9 @@
 // Replace All in the publication's Replace dialog replaces every match that Find Next and Replace
 // find one by one, with the same result for each: a match whose letters lie in runs of different
 // styles ("a" regular and "b" bold) among them, and a match that starts its run, which keeps the
-// run's style searched up as down. The whole of it is one undo step.
+// run's style searched up as down. The whole of it is one undo step. A blank that a line's wrap
+// swallowed at the start of a run is replaced once, by Replace and Replace All in either
+// direction, and by a letter typed over it.
 #include "UserWindow.h"
 
 #include "platform/CodePage.h"
@@ -19,9 +21,10 @@ struct UserReplaceAll : UserWindow {
 
     // The publication as the user sees it: its paragraphs one a line, each run of text with its
     // weight and slant ("B" bold, "I" italic) before it, e.g. "xa|B:by".
-    std::string Runs()
+    std::string Runs() { return Runs(Editor().RVData()); }
+    // The same for another document (a cell's).
+    std::string Runs(TCustomRVData& data)
     {
-        TCustomRVFormattedData& data = Editor().RVData();
         std::string result;
         for (int i = 0; i < data.GetItemCount(); ++i) {
             if (i > 0)
@@ -46,12 +49,22 @@ struct UserReplaceAll : UserWindow {
     // italic, "\n" is Enter.
     void Write(const std::string& text)
     {
-        OpenPublication();
-        if (Editor().Modified) {
+        NewPublication();
+        TypeRuns(text);
+    }
+    // A new publication, the one of the window when nothing was written in it.
+    void NewPublication()
+    {
+        ClickPage(2);
+        if (Editor().Modified || Editor().GetInnermostEditor()->Modified) {
             dialogs.AnswerNext(qv::mrNo); // the changes are not saved
             ClickToolButtonOf(window.framePublic->rvActionNew1);
-            OpenPublication();
         }
+        OpenPublication();
+    }
+    // Types the text where the caret is, as Write does.
+    void TypeRuns(const std::string& text)
+    {
         for (const char c : text) {
             if (c == '*')
                 ClickToolButtonOf(window.framePublic->rvActionFontBold1);
@@ -150,6 +163,167 @@ TEST_F(UserReplaceAll, ReplacesEveryMatchThatReplaceFindsAsReplaceDoes)
             EXPECT_EQ(Runs(), written);
             Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
             EXPECT_EQ(Runs(), byReplace);
+        }
+    }
+}
+
+}
+
+namespace {
+
+// A publication (or the cell of a table in it) in a narrow editor, its lines as wide as it is,
+// whose text alternates regular and bold runs.
+struct UserReplaceAtAWrap : UserReplaceAll {
+    // A new publication in an editor `width` pixels wide with the text typed as Write types it,
+    // into the only cell of a table with inCell.
+    void WriteNarrow(const std::string& text, int width, bool inCell)
+    {
+        NewPublication();
+        Editor().MinTextWidth = 0;
+        Editor().MaxTextWidth = 0;
+        Editor().setFixedWidth(width);
+        Settle();
+        Editor().Format();
+        ASSERT_EQ(Editor().width(), width);
+        if (inCell) {
+            InsertTable(1, 1);
+            ASSERT_GE(TableNo(), 0);
+            Click(PublicationViewport(), CellCentre(TableNo(), 0, 0));
+            ASSERT_NE(Editor().InplaceEditEditor(), nullptr);
+        }
+        TypeRuns(text);
+    }
+    // The item number of the publication's table; -1 when it has none.
+    int TableNo()
+    {
+        for (int i = 0; i < Editor().GetItemCount(); ++i)
+            if (Editor().GetItemStyle(i) == rvsTable)
+                return i;
+        return -1;
+    }
+    // The document that holds the text: the publication or its table's cell.
+    TCustomRVFormattedData& Text()
+    {
+        const int tableNo = TableNo();
+        if (tableNo < 0)
+            return Editor().RVData();
+        auto& table = dynamic_cast<TRVTableItemInfo&>(*Editor().GetItem(tableNo));
+        return dynamic_cast<TCustomRVFormattedData&>(*table.GetCell(0, 0)->GetRVData());
+    }
+    // A blank the wrap before a line swallowed at the start of a run (the run's first piece
+    // starts at its second character): the line, counted from 0 (-1 when there is none), the
+    // blank's place in the text and how many lines there are.
+    struct Swallowed {
+        int Line = -1;
+        int At = 0;
+        int Lines = 0;
+    };
+    static Swallowed SwallowedBlank(TCustomRVFormattedData& data)
+    {
+        Swallowed found;
+        for (int i = 0; i < data.DrawItems.Count(); ++i) {
+            const TRVDrawLineInfo& piece = *data.DrawItems.GetItem(i);
+            if (piece.StartsLine())
+                ++found.Lines;
+            if (found.Line < 0 && data.GetItem(piece.ItemNo)->IsText()
+                && (i == 0 || data.DrawItems.GetItem(i - 1)->ItemNo != piece.ItemNo) && piece.Offs > 1) {
+                found.Line = found.Lines - 1;
+                for (int k = 0; k < piece.ItemNo; ++k)
+                    found.At += data.GetItemLength(k);
+                EXPECT_EQ(data.GetItemTextA(piece.ItemNo).substr(0, 1), " ");
+            }
+        }
+        return found;
+    }
+};
+
+// Replace " " by a letter in the code page of the text ("á") or outside it ("α", "א", "ก"): Replace
+// clicked until nothing more is found and Replace All, searching down and up, replace each blank
+// once and leave the same text; typed over a blank selected with Shift+Left, the letter takes its
+// place. So at the root and in a table cell, in lines that wrap after a bold run, where the
+// blank starting the regular run after it is swallowed at the wrap (selected from there searching
+// up, the blank stayed and the letter went in after it, to be found and replaced again, or
+// Replace found it again and again), and in a line that does not wrap.
+TEST_F(UserReplaceAtAWrap, ReplacingOrTypingOverABlankSwallowedAtAWrapReplacesIt)
+{
+    enum class Way { ReplaceDown, ReplaceUp, ReplaceAllDown, ReplaceAllUp, Typed };
+    const char* const letters[] = {"\xC3\xA1", "\xCE\xB1", "\xD7\x90", "\xE0\xB8\x81"};
+    for (const bool inCell : {false, true}) {
+        for (const bool atWrap : {true, false}) {
+            // "word ", bold "bold", " ", twelve times (or once), then "end".
+            std::string text;
+            for (int i = 0; i < (atWrap ? 12 : 1); ++i)
+                text += "word *bold* ";
+            text += "end";
+            const QString plain = QString::fromStdString(text).remove('*');
+            const int blanks = int(plain.count(' '));
+            for (const char* letter : letters) {
+                std::string replacedRuns;
+                for (const Way way : {Way::ReplaceDown, Way::ReplaceUp, Way::ReplaceAllDown, Way::ReplaceAllUp, Way::Typed}) {
+                    const char* wayName[] = {"Replace down", "Replace up", "Replace All down", "Replace All up", "typed"};
+                    SCOPED_TRACE(std::string(inCell ? "in a cell, " : "at the root, ") + (atWrap ? "at a wrap, " : "no wrap, ")
+                        + letter + ", " + wayName[int(way)]);
+                    // The cell's lines wrap after a bold run where the editor is 201 pixels wide.
+                    WriteNarrow(text, inCell ? 201 : 183, inCell);
+                    const Swallowed swallowed = SwallowedBlank(Text());
+                    ASSERT_EQ(swallowed.Line >= 0, atWrap) << Runs(Text());
+                    QString expected = plain;
+                    int replaced = 0;
+                    if (way == Way::Typed) {
+                        // Where the wrap swallowed the blank, the caret from the next line's
+                        // start (up from the end, where typing left it); else before "end".
+                        if (atWrap) {
+                            for (int i = swallowed.Line; i < swallowed.Lines - 1; ++i)
+                                Press(Qt::Key_Up);
+                            Press(Qt::Key_Home);
+                        } else {
+                            Press(Qt::Key_End);
+                            for (int i = 0; i < 3; ++i)
+                                Press(Qt::Key_Left);
+                        }
+                        Press(Qt::Key_Left, Qt::ShiftModifier);
+                        ASSERT_EQ(Editor().GetInnermostEditor()->RVData().GetSelectionText(false), " ");
+                        Type(QString::fromUtf8(letter));
+                        expected.replace(atWrap ? swallowed.At : int(plain.lastIndexOf(' ')), 1, QString::fromUtf8(letter));
+                        replaced = 1;
+                    } else {
+                        const bool down = way == Way::ReplaceDown || way == Way::ReplaceAllDown;
+                        qv::TReplaceDialog& dialog = ReplaceDialog(" ", letter, down);
+                        const size_t boxes = dialogs.Boxes().size();
+                        // At the root the search reaches the document's other end and asks to
+                        // go on from there: no.
+                        if (!inCell)
+                            dialogs.AnswerNext(qv::mrNo);
+                        if (way == Way::ReplaceAllDown || way == Way::ReplaceAllUp) {
+                            Click(dialog.ReplaceAllButton());
+                            ASSERT_GT(dialogs.Boxes().size(), boxes);
+                            const QRegularExpressionMatch count
+                                = QRegularExpression("^(\\d+) ").match(QString::fromStdString(dialogs.Boxes()[boxes].text));
+                            ASSERT_TRUE(count.hasMatch()) << dialogs.Boxes()[boxes].text;
+                            replaced = count.captured(1).toInt();
+                        } else {
+                            // The first click finds the first blank, each further one replaces
+                            // the blank found and finds the next.
+                            int clicks = 0;
+                            for (; clicks < 3 * blanks && dialogs.Boxes().size() == boxes; ++clicks)
+                                Click(dialog.ReplaceButton());
+                            replaced = clicks - 1;
+                        }
+                        EXPECT_TRUE(dialogs.AllAnswersUsed());
+                        CloseWithEscape(dialog);
+                        expected.replace(' ', QString::fromUtf8(letter));
+                    }
+                    const std::string runs = Runs(Text());
+                    EXPECT_EQ(QString::fromStdString(runs).remove(QRegularExpression("[BI]+:")).remove('|'), expected);
+                    EXPECT_EQ(replaced, way == Way::Typed ? 1 : blanks);
+                    // The dialog leaves the same runs in every way.
+                    if (way != Way::Typed) {
+                        if (replacedRuns.empty())
+                            replacedRuns = runs;
+                        EXPECT_EQ(runs, replacedRuns);
+                    }
+                }
+            }
         }
     }
 }
