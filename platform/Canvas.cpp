@@ -543,6 +543,13 @@ void Canvas::OutputText(int x, int y, unsigned options, const TRect* rect, std::
     }
     for (int a : run.Advances)
         run.Width += a;
+    if (!m_marksAfter.empty()) {
+        if (!(options & ETO_GLYPH_INDEX) && !text.empty()) {
+            text += m_marksAfter;
+            run.Advances.resize(text.size(), 0);
+        }
+        m_marksAfter.clear();
+    }
     const SymbolFace face = (options & ETO_GLYPH_INDEX) ? SymbolFace::None : SymbolFaceOf(m_font.Name);
     run.Text = face == SymbolFace::None ? std::move(text) : SymbolFaceText(face, text);
 

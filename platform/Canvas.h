@@ -236,6 +236,11 @@ public:
     // library's TextRect).
     void TextRect(const TRect& rect, int x, int y, std::string_view text);
     void TextRectW(const TRect& rect, int x, int y, std::u16string_view text);
+    // Combining marks that the next text output draws after its text, advancing nothing, so
+    // that they are shaped with its last letter as one text shapes a letter and its marks: the
+    // marks that start the text after it, in the same font, which then leaves them out. Text
+    // drawn by glyph index, or empty, leaves them; either way the next output takes them.
+    void SetMarksAfter(std::u16string marks) { m_marksAfter = std::move(marks); }
 
     // --- Measuring (through the FontMetrics backend, in logical units) ------------------------
     // Width: sum of the character advances plus the extra per character; height: tmHeight.
@@ -368,6 +373,7 @@ private:
 
     FontMetrics* m_metrics;
     std::vector<State> m_saved;
+    std::u16string m_marksAfter;
 };
 
 // Saves the canvas state and restores it when leaving the scope.

@@ -112,15 +112,13 @@ std::int32_t S32(const QByteArray& t, int offset) { return static_cast<std::int3
 
 }
 
-namespace {
-
-// Whether a UTF-16 unit is one of the combining marks that any script's letters take (accents
-// and the like, not those of a script of their own).
 bool IsAccentMark(char16_t c)
 {
     return (c >= 0x0300 && c < 0x0370) || (c >= 0x1AB0 && c < 0x1B00) || (c >= 0x1DC0 && c < 0x1E00)
         || (c >= 0x20D0 && c < 0x2100) || (c >= 0xFE20 && c < 0xFE30);
 }
+
+namespace {
 
 // Whether a UTF-16 unit is of a script that is shaped, or a combining mark that the font places
 // on its letter (see IsShapedText).

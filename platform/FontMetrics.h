@@ -61,6 +61,10 @@ struct TCharacterPlacement {
 // such marks is measured and drawn a character at a time. False for empty text.
 bool IsShapedText(std::u16string_view text);
 
+// Whether a UTF-16 unit is one of the combining marks that any script's letters take (accents
+// and the like, not those of a script of their own), which the shaping sets on the letter before.
+bool IsAccentMark(char16_t c);
+
 // Measures text in a font at the font's own pixel height. Measurements never depend on the
 // device a canvas draws on, so screen, bitmap, printer and recording agree.
 class FontMetrics {

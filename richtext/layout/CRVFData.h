@@ -799,9 +799,17 @@ protected:
     // ends with: a letter and its marks split by a change of style, or by a piece boundary inside
     // an item.
     bool PieceStartsInsideCluster(int drawItemNo);
+    // How many units of combining marks that start text piece drawItemNo the piece before it
+    // draws on the letter it ends with, so that the letter and its marks are shaped together as
+    // in one text: where that piece ends the item before right beside this one, in a text style
+    // of the same font, both read left to right (0 elsewhere). The piece itself leaves them out.
+    int MarksDrawnByPieceBefore(int drawItemNo);
     // Whether text piece drawItemNo is blanks that take no width: a blank that hangs past the
     // end of its line, which nothing shows (not even as selected).
     bool PieceIsHangingBlank(int drawItemNo);
+    // The marks that text piece drawItemNo draws after its text (see MarksDrawnByPieceBefore),
+    // set on canvas for its next text output when the part drawn reaches the piece's end.
+    void SetMarksAfterPiece(qv::Canvas& canvas, int drawItemNo);
     // Moves a place that lies between a letter and its marks held in the next piece (another
     // text style) to after the marks; any other place stays.
     void TakeClusterTail(int& drawItemNo, int& drawItemOffs);

@@ -4,6 +4,7 @@
 #include "richtext/layout/CRVFData.h"
 
 #include "platform/Canvas.h"
+#include "platform/FontMetrics.h"
 #include "richtext/core/RVUni.h"
 #include "richtext/layout/RVBack.h"
 
@@ -192,6 +193,52 @@ void TCustomRVFormattedData::PaintSoftPageBreaks(qv::Canvas& canvas, TRVStyle& s
     }
 }
 
+int TCustomRVFormattedData::MarksDrawnByPieceBefore(int drawItemNo)
+{
+    if (drawItemNo <= 0 || drawItemNo >= DrawItems.Count())
+        return 0;
+    const TRVDrawLineInfo& piece = *DrawItems.GetItem(drawItemNo);
+    const TRVDrawLineInfo& before = *DrawItems.GetItem(drawItemNo - 1);
+    if (piece.StartsLine() || piece.Offs != 1 || piece.Length <= 0 || before.ItemNo + 1 != piece.ItemNo
+        || before.Length <= 0)
+        return 0;
+    TCustomRVItemInfo* item = GetItem(piece.ItemNo);
+    TCustomRVItemInfo* previous = GetItem(before.ItemNo);
+    if (!item->IsText() || !item->IsUnicode() || !previous->IsText()
+        || before.Offs + before.Length - 1 != GetItemLength(before.ItemNo))
+        return 0;
+    const TRVRawByteString& raw = GetItemTextRaw(piece.ItemNo);
+    auto unitAt = [&](int k) {
+        return static_cast<char16_t>(static_cast<unsigned char>(raw[2 * static_cast<size_t>(k)])
+            | (static_cast<unsigned char>(raw[2 * static_cast<size_t>(k) + 1]) << 8));
+    };
+    const int units = std::min(piece.Length, static_cast<int>(raw.size() / 2));
+    int marks = 0;
+    while (marks < units && qv::IsAccentMark(unitAt(marks)))
+        ++marks;
+    // Both drawn from their left, character after character: not in visual order.
+    auto fromLeft = [&](const TRVDrawLineInfo& p) {
+        return (p.BiDiLevel == RVNoBiDiLevel || p.BiDiLevel == 0) && GetItemBiDiMode(p.ItemNo) == rvbdUnspecified;
+    };
+    if (marks == 0 || static_cast<std::int64_t>(before.Left) + before.Width != piece.Left || !fromLeft(piece)
+        || !fromLeft(before))
+        return 0;
+    // The same font draws both: the letter's glyph is the one the marks' shaping gives.
+    const TRVStyle* style = GetRVStyle();
+    if (!style)
+        return 0;
+    const TFontInfo& own = style->TextStyles()[GetActualStyle(*item)];
+    const TFontInfo& letter = style->TextStyles()[GetActualStyle(*previous)];
+    const qv::TFontStyles shape = qv::fsBold | qv::fsItalic;
+    if (!AnsiSameText(own.FontName, letter.FontName) || own.Size != letter.Size
+        || (own.Style & shape) != (letter.Style & shape) || own.CharScale != letter.CharScale
+        || own.VShift != letter.VShift || own.SubSuperScriptType != letter.SubSuperScriptType
+        || own.CharSpacing != letter.CharSpacing) {
+            return 0;
+    }
+    return marks;
+}
+
 bool TCustomRVFormattedData::PieceIsHangingBlank(int drawItemNo)
 {
     const TRVDrawLineInfo& piece = *DrawItems.GetItem(drawItemNo);
@@ -203,6 +250,15 @@ bool TCustomRVFormattedData::PieceIsHangingBlank(int drawItemNo)
         if (!IsSpaceAt(text, k, options))
             return false;
     return true;
+}
+
+void TCustomRVFormattedData::SetMarksAfterPiece(qv::Canvas& canvas, int drawItemNo)
+{
+    const int marks = MarksDrawnByPieceBefore(drawItemNo + 1);
+    if (marks == 0)
+        return;
+    const TRVDrawLineInfo& next = *DrawItems.GetItem(drawItemNo + 1);
+    canvas.SetMarksAfter(RawUnicodeToWideString(GetItemTextRaw(next.ItemNo).substr(0, 2 * static_cast<size_t>(marks))));
 }
 
 void TCustomRVFormattedData::PaintTextPiece(qv::Canvas& canvas, qv::Canvas* formatCanvas, TRVStyle& style,
@@ -276,6 +332,22 @@ void TCustomRVFormattedData::PaintTextPiece(qv::Canvas& canvas, qv::Canvas* form
     const int itemLength = GetItemLength(itemNo);
     const int top = RVClampCoord(static_cast<std::int64_t>(piece.Top) - run.YShift);
 
+    // Widths are measured on the format canvas in a preview, with the drawing font selected there.
+    auto measureWidth = [&](const TRVRawByteString& text) {
+        if (!previewMeasure)
+            return GetItemTextWidth(text, canvas, textFlags);
+        const qv::TFont oldFont = measure->Font();
+        const unsigned oldAlign = measure->SetTextAlign(canvas.GetTextAlign());
+        const int oldExtra = measure->SetTextCharacterExtra(canvas.GetTextCharacterExtra());
+        measure->SetFont(canvas.Font());
+        const int width = GetItemTextWidth(text, *measure, textFlags);
+        measure->SetFont(oldFont);
+        measure->SetTextAlign(oldAlign);
+        measure->SetTextCharacterExtra(oldExtra);
+        return width;
+    };
+    // Combining marks that start the piece are drawn by the piece before, on their letter.
+    const int marksDrawnBefore = MarksDrawnByPieceBefore(drawItemNo);
     auto drawRun = [&](int from, int to, bool selected, int left, int width, int spaceBefore) {
         TRVTextDrawStates state = run.BaseTextState;
         if (selected)
@@ -298,23 +370,18 @@ void TCustomRVFormattedData::PaintTextPiece(qv::Canvas& canvas, qv::Canvas* form
             canvas.FillRect(qv::TRect{x - 1, RVClampCoord(static_cast<std::int64_t>(run.BandTop) - run.YShift),
                 RVClampCoord(static_cast<std::int64_t>(x) + width + 1),
                 RVClampCoord(static_cast<std::int64_t>(run.BandBottom) - run.YShift)});
-        style.DrawStyleText(from == 1 && to == length ? shown : part(from, to - from + 1), canvas, itemNo,
-            piece.Offs + from - 1, styleNo, this, spaceBefore, x, top, width, piece.Height, width, state,
-            run.Printing, false, rvcmColor, bidi, previewMeasure ? formatCanvas : nullptr);
-    };
-    // Widths are measured on the format canvas in a preview, with the drawing font selected there.
-    auto measureWidth = [&](const TRVRawByteString& text) {
-        if (!previewMeasure)
-            return GetItemTextWidth(text, canvas, textFlags);
-        const qv::TFont oldFont = measure->Font();
-        const unsigned oldAlign = measure->SetTextAlign(canvas.GetTextAlign());
-        const int oldExtra = measure->SetTextCharacterExtra(canvas.GetTextCharacterExtra());
-        measure->SetFont(canvas.Font());
-        const int width = GetItemTextWidth(text, *measure, textFlags);
-        measure->SetFont(oldFont);
-        measure->SetTextAlign(oldAlign);
-        measure->SetTextCharacterExtra(oldExtra);
-        return width;
+        // The text after the marks starts where they end (they advance nothing in a shaped font).
+        const int first = std::max(from, marksDrawnBefore + 1);
+        if (first > to)
+            return;
+        const int skipped = first > from ? measureWidth(part(from, first - from)) : 0;
+        if (to == length)
+            SetMarksAfterPiece(canvas, drawItemNo);
+        style.DrawStyleText(first == 1 && to == length ? shown : part(first, to - first + 1), canvas, itemNo,
+            piece.Offs + first - 1, styleNo, this, spaceBefore, RVClampCoord(static_cast<std::int64_t>(x) + skipped),
+            top, width - skipped, piece.Height, width - skipped, state, run.Printing, false, rvcmColor, bidi,
+            previewMeasure ? formatCanvas : nullptr);
+        canvas.SetMarksAfter({});
     };
 
     if (!any || !whole)

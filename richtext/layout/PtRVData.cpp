@@ -254,8 +254,19 @@ void TCustomPrintableRVData::DrawTextPiece(qv::Canvas& canvas, TRVStyle& style, 
         const TRVCodePage codePage = GetStyleCodePage(styleNo);
         shown = item->IsUnicode() ? RawUnicodeToAnsi(codePage, shown) : AnsiToRawUnicode(codePage, shown);
     }
-    style.DrawStyleText(shown, canvas, itemNo, piece.Offs, styleNo, this, piece.JustifySpace, left, top, piece.Width,
-        piece.Height, piece.Width, 0, true, preview && correction, colorMode, GetItemBiDiMode(itemNo), nullptr);
+    // Combining marks that start the piece are drawn by the piece before, on their letter; the
+    // text after them starts where they end (they advance nothing in a shaped font).
+    const int marks = MarksDrawnByPieceBefore(pieceNo);
+    if (marks < piece.Length) {
+        const unsigned textFlags = fontInfo.Unicode ? rvItemUnicodeFlag : 0;
+        const int skipped = marks > 0 ? GetItemTextWidth(CopyItemText(shown, 1, marks, textFlags), canvas, textFlags) : 0;
+        SetMarksAfterPiece(canvas, pieceNo);
+        style.DrawStyleText(marks == 0 ? shown : CopyItemText(shown, marks + 1, piece.Length - marks, textFlags), canvas,
+            itemNo, piece.Offs + marks, styleNo, this, piece.JustifySpace, left + skipped, top, piece.Width - skipped,
+            piece.Height, piece.Width - skipped, 0, true, preview && correction, colorMode, GetItemBiDiMode(itemNo),
+            nullptr);
+        canvas.SetMarksAfter({});
+    }
     // What the canvas draws after the piece (a marker, an object) is not of its run.
     canvas.SetTextAlign(canvas.GetTextAlign() & ~(qv::TA_ONEDIRECTION | qv::TA_RTLPARAGRAPH));
 }

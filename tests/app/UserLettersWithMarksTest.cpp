@@ -10,7 +10,9 @@
 #include "platform/Graphics.h"
 #include "richtext/edit/RVERVData.h"
 #include "richtext/layout/RVLinear.h"
+#include "richtext/ui/ColorRVFrm.h"
 #include "richtext/ui/RVFontCombos.h"
+#include "richtext/ui/ZozaRizaActions_Colors.h"
 #include "richtext/ui/ZozaRizaActions_Search.h"
 #include "support/ShapedText.h"
 
@@ -44,6 +46,22 @@ struct UserLettersWithMarks : UserWindow {
             if (box.type == qv::MsgDlgType::Error)
                 errors.push_back(box.text);
         return errors;
+    }
+    // The colour of the text typed next, from the palette of the font colour's tool button.
+    void Colour(qv::TColor color)
+    {
+        ClickToolButtonOf(window.framePublic->rvActionFontColor1);
+        TfrmColor* palette = window.framePublic->rvActionFontColor1->Palette();
+        ASSERT_NE(palette, nullptr);
+        for (TRVPaletteButton* button : palette->Buttons())
+            if (button->Color == color) {
+                Click(button);
+                // The palette closes and the window is active again.
+                window.activateWindow();
+                QApplication::setActiveWindow(&window);
+                return;
+            }
+        FAIL() << "no button of the colour in the palette";
     }
     // Clears the publication and writes the text into it.
     void Write(const QString& text)
@@ -544,5 +562,121 @@ TEST_F(UserLettersWithMarks, AnAccentOfItsOwnSitsOnItsLetter)
         ClickToolButtonOf(window.framePublic->rvActionQuickPrint1);
         compare(PrintedPage(), "on paper");
     }
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
+
+namespace {
+
+// The pixels of the two areas of the image (of one size) whose ink differs: one is ink and the
+// other is not.
+int InkDifference(const QImage& image, const QRect& a, const QRect& b)
+{
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            differing += (qGray(image.pixel(a.left() + x, a.top() + y)) < 128)
+                != (qGray(image.pixel(b.left() + x, b.top() + y)) < 128);
+    return differing;
+}
+
+} // namespace
+
+// "Le caf", a letter, then U+0301 as a key of its own and " noir" typed in the document's face
+// and size: "Le caf" and the letter stay 8-bit text and the accent starts a text of the Unicode
+// style, yet the accent is shaped with its letter as in one text: the line shows and prints as the
+// same line pasted whole below it, held in one text. So also for an accent pasted on its own after
+// its letter, and for one typed in another colour (a text of another style in the same font),
+// which is drawn with its letter, in the letter's colour. Capitals too, whose accent stands higher.
+TEST_F(UserLettersWithMarks, AnAccentTypedOnItsOwnIsShapedWithItsLetter)
+{
+    const std::vector<std::pair<const char*, std::function<void(const QString&)>>> sources = {
+        {"typed", [](const QString& letter) {
+             Type(letter);
+             Type(QString::fromUtf8("\u0301"));
+         }},
+        {"pasted", [](const QString& letter) {
+             Type(letter);
+             QApplication::clipboard()->setText(QString::fromUtf8("\u0301"));
+             Press(Qt::Key_V, Qt::ControlModifier);
+         }},
+        {"typed in another colour", [this](const QString& letter) {
+             Type(letter);
+             // Navy, which is as dark as black where the edges of its ink are told apart.
+             Colour(qv::clNavy);
+             Type(QString::fromUtf8("\u0301"));
+             Colour(qv::clBlack);
+         }},
+    };
+    OpenPublication();
+    for (const QString letter : {"e", "E", "A"})
+        for (const auto& [name, enter] : sources) {
+            SCOPED_TRACE(letter.toStdString() + ", " + name);
+            const QString line = "Le caf" + letter + QString::fromUtf8("\u0301 noir");
+            // A new document, whose text is 8-bit text of its first style.
+            if (Editor().Modified)
+                dialogs.AnswerNext(qv::mrNo);
+            ClickToolButtonOf(window.framePublic->rvActionNew1);
+            OpenPublication();
+            // At 36 points, where a pixel or two tells where the accent stands.
+            Click(window.framePublic->cmbFontSize);
+            Press(Qt::Key_A, Qt::ControlModifier);
+            Type("36");
+            Press(Qt::Key_Return);
+            Type("Le caf");
+            enter(letter);
+            Type(" noir");
+            Press(Qt::Key_Return);
+            Colour(qv::clBlack);
+            // The same line in one text.
+            QApplication::clipboard()->setText(line);
+            Press(Qt::Key_V, Qt::ControlModifier);
+            ASSERT_EQ(Text().toStdString(), (line + "\r" + line).toStdString());
+            TRVEditRVData& data = Editor().EditData();
+            ASSERT_GE(data.GetItemCount(), 3);
+            ASSERT_EQ(data.GetItemTextA(0), ("Le caf" + letter).toStdString()) << "the letter is not text of its own";
+            ASSERT_NE(data.GetItemStyle(0), data.GetItemStyle(1));
+            // Unicode text is held as UTF-16 little-endian.
+            std::string raw;
+            for (QChar c : line) {
+                raw += static_cast<char>(c.unicode() & 0xFF);
+                raw += static_cast<char>(c.unicode() >> 8);
+            }
+            int whole = 0;
+            for (int i = 0; i < data.GetItemCount(); ++i)
+                whole += data.GetItemTextRaw(i) == raw;
+            ASSERT_EQ(whole, 1) << "the pasted line is not one text";
+            // The caret away from the lines.
+            Press(Qt::Key_End, Qt::ControlModifier);
+            Press(Qt::Key_Return);
+            Press(Qt::Key_Return);
+            auto compare = [](const QImage& image, const char* where) {
+                // The two lines of text are the widest bands of ink (a printed page has its number
+                // besides).
+                std::vector<QRect> lines = InkLines(image);
+                std::sort(lines.begin(), lines.end(), [](const QRect& a, const QRect& b) { return a.width() > b.width(); });
+                ASSERT_GE(lines.size(), 2u) << where;
+                if (lines[0].top() > lines[1].top())
+                    std::swap(lines[0], lines[1]);
+                const QRect split = InkBounds(image, QRect(0, lines[0].top(), image.width(), lines[0].height()));
+                const QRect one = InkBounds(image, QRect(0, lines[1].top(), image.width(), lines[1].height()));
+                EXPECT_EQ(split.width(), one.width()) << where;
+                EXPECT_EQ(split.left(), one.left()) << where;
+                // The same pixels, from the line's top (the accent's) down to its base.
+                const int height = std::max(split.height(), one.height());
+                const QRect a(split.left() - 2, split.bottom() + 1 - height, split.width() + 4, height);
+                const QRect b(a.left(), one.bottom() + 1 - height, a.width(), height);
+                EXPECT_EQ(InkDifference(image, a, b), 0) << where << ": the accent is not drawn as in one text";
+            };
+            compare(PublicationOnScreen(), "on the screen");
+            ClickToolButtonOf(window.framePublic->rvActionQuickPrint1);
+            // At 300 dots an inch.
+            compare(PrintedPage(QSize(2480, 3508)), "on paper");
+            // Both lines read as typed on the printed page.
+            int read = 0;
+            for (const PdfLine& printed : PrintedLines())
+                read += QString::fromStdString(printed.Text).normalized(QString::NormalizationForm_C)
+                    == line.normalized(QString::NormalizationForm_C);
+            EXPECT_EQ(read, 2) << "the printed page does not read the line twice";
+        }
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
