@@ -3,6 +3,7 @@
 #include "richtext/table/RVTable.h"
 
 #include "richtext/core/RVClasses.h"
+#include "richtext/table/RVTInplace.h"
 
 #include <algorithm>
 #include <numeric>
@@ -365,6 +366,19 @@ int TRVTableItemInfo::MinWidth()
                             || (FScaleInfo->ppixDevice == FScaleInfo->ppixScreen
                                 && FScaleInfo->ppiyDevice == FScaleInfo->ppiyScreen))
         && (!m_printCanvas || (host && m_printCanvas == host->GetFormatCanvas()));
+    // The cell editor changes its cell without telling the layout until the change comes back
+    // to the table as the editor's change; the root may be laid out before that (an Undo in the
+    // cell that lays out the root, numbers renumbered in another document). The edited cell's
+    // row is then measured again, so that the columns' counted minimums are not those of the
+    // cell's old content.
+    if (TRVTableCellData* cell = m_inplaceEditor && !m_inplaceEditor->IsClosing() ? m_inplaceEditor->FCell : nullptr;
+        screen && m_rowLayout.Valid && cell && cell->GetTable() == this && cell->m_layoutMinWidth >= 0
+        && !(Options & rvtoIgnoreContentWidth)) {
+        const int row = cell->GetRowIndex();
+        if (row >= 0 && row < RowCount() && CellGrid->GetRow(row)->m_layoutState != RowPending
+            && cell->GetMinWidth(nullptr, host ? host->GetFormatCanvas() : nullptr) != cell->m_layoutMinWidth)
+            CellChanged(row);
+    }
     if (screen && m_rowLayout.Valid && MeasurePendingRows()) {
         std::int64_t raised = 0;
         for (int c = 0; c < ColCount(); ++c)

@@ -742,3 +742,130 @@ TEST_F(UserRenumberedWidths, NumbersAfterCellsCutAndPastedTakeTheirNewWidths)
             check("paste redone", numbers);
         }
 }
+
+// --- the document's width after numbers beside an edit are renumbered ----------------------------
+
+namespace {
+
+// Text as RTF: ASCII as it is, every other UTF-16 unit as \uN?.
+std::string RtfText(const QString& text)
+{
+    std::string rtf;
+    for (const QChar c : text)
+        rtf += c.unicode() < 0x80 ? std::string(1, char(c.unicode())) : "\\u" + std::to_string(short(c.unicode())) + "?";
+    return rtf;
+}
+
+// Two paragraphs at a place (the root, a cell, the cell of a table nested in a cell) between
+// "start" and "end": an endnote and "a", then `text`, a second endnote and `text` again.
+QByteArray TwoNotedParagraphsRtf(Place place, const QString& text)
+{
+    const std::string note = "{\\chftn{\\footnote\\ftnalt\\pard{\\chftn} end}}";
+    const std::string in = place == Place::Root ? std::string()
+        : place == Place::Cell                  ? std::string("\\intbl\\itap1")
+                                                : std::string("\\intbl\\itap2");
+    const std::string paragraphs = "\\pard" + in + " " + note + "a\\par\n\\pard" + in + " " + RtfText(text) + note
+        + RtfText(text) + (place == Place::Root ? "\\par\n" : place == Place::Cell ? "\\cell\n" : "\\nestcell\n");
+    std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\n\\pard start\\par\n";
+    if (place == Place::Root)
+        rtf += paragraphs;
+    else if (place == Place::Cell)
+        rtf += "\\trowd\\cellx3000\n" + paragraphs + "\\row\n";
+    else
+        rtf += "\\trowd\\cellx3000\n" + paragraphs
+            + "{\\*\\nesttableprops\\trowd\\itap2\\cellx2400\\nestrow}{\\nonesttables\\par}\\pard\\intbl\\itap1 \\cell\n"
+              "\\row\n";
+    return QByteArray::fromStdString(rtf + "\\pard end\\par}");
+}
+
+} // namespace
+
+// Word Wrap turned off in the second of two paragraphs (the root's, a cell's, a nested cell's),
+// whose line is the widest of the document and holds the second endnote: a command that takes the
+// first endnote away (Delete before it, Backspace after it, Shift+Delete over it and Ctrl+V of it
+// back) gives the second one the number "i" and its line the width of "i", and Undo gives it "ii"
+// and the width of "ii" back, Redo "i" again: the document is as wide as its widest line, as a
+// full format makes it, in Latin, Hebrew, Thai and mixed text.
+TEST_F(UserNumberLayout, UndoneNotesWidenTheUnwrappedLineAfterThem)
+{
+    const struct {
+        const char* name;
+        QString text;
+    } scripts[] = {
+        {"Latin", QString::fromUtf8("Žluťoučký kůň úpěl ďábelské ódy")},
+        {"Hebrew", QString::fromUtf8("שלום עולם ומה שלומך היום")},
+        {"Thai", QString::fromUtf8("ภาษาไทยเป็นภาษาที่สวยงาม")},
+        {"mixed", QString::fromUtf8("word שלום ภาษา मरहबा مرحبا")},
+    };
+    const struct {
+        const char* name;
+        std::function<void(UserNumberLayout&)> run;
+    } commands[] = {
+        {"Delete", [](UserNumberLayout&) { Press(Qt::Key_Delete); }},
+        {"Backspace",
+            [](UserNumberLayout&) {
+                Press(Qt::Key_Right);
+                Press(Qt::Key_Backspace);
+            }},
+        {"Shift+Delete",
+            [](UserNumberLayout&) {
+                Press(Qt::Key_Right, Qt::ShiftModifier);
+                Press(Qt::Key_Delete, Qt::ShiftModifier);
+            }},
+    };
+    OpenPublication();
+    // An editor narrower than the unwrapped line.
+    Editor().MinTextWidth = 0;
+    Editor().MaxTextWidth = 0;
+    Editor().setFixedWidth(260);
+    Settle();
+    for (const Place place : {Place::Root, Place::Cell, Place::NestedCell})
+        for (const auto& script : scripts)
+            for (const auto& command : commands) {
+                SCOPED_TRACE(std::string(command.name) + " in the " + NameOf(place) + ", " + script.name);
+                dialogs.AnswerNext(qv::mrNo); // the changes before are not saved
+                OpenRtf("notes.rtf", TwoNotedParagraphsRtf(place, script.text));
+                // The caret at the place's start.
+                if (place == Place::Root) {
+                    ClickAt(OnScreen(20, 10));
+                    Press(Qt::Key_Home, Qt::ControlModifier);
+                    Press(Qt::Key_Down);
+                } else {
+                    auto* table = dynamic_cast<TRVTableItemInfo*>(Editor().GetItem(Table(0)));
+                    ASSERT_NE(table, nullptr);
+                    if (place == Place::NestedCell) {
+                        TCustomRVData& cell = *table->GetCell(0, 0)->GetRVData();
+                        for (int i = 0; i < cell.GetItemCount(); ++i)
+                            if (auto* nested = dynamic_cast<TRVTableItemInfo*>(cell.GetItem(i)))
+                                table = nested;
+                    }
+                    ClickAt(FirstLineOf(*table, 0, 0));
+                    Press(Qt::Key_Home);
+                }
+                // Word Wrap off in the second paragraph, and back to the first one's start.
+                Press(Qt::Key_Down);
+                window.framePublic->rvActionWordWrap1->trigger();
+                Settle();
+                Press(Qt::Key_Up);
+                Press(Qt::Key_Home);
+                const int wide = Editor().EditData().DocumentWidth;
+                ASSERT_GT(wide, Editor().ClientWidth()) << "the unwrapped line is not the widest";
+                ExpectTheLayoutOfAFullFormat("opened");
+                command.run(*this);
+                ExpectTheLayoutOfAFullFormat("done");
+                EXPECT_LT(Editor().EditData().DocumentWidth, wide) << "the line narrows with its note";
+                Press(Qt::Key_Z, Qt::ControlModifier);
+                ExpectTheLayoutOfAFullFormat("undone");
+                EXPECT_EQ(Editor().EditData().DocumentWidth, wide);
+                Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+                ExpectTheLayoutOfAFullFormat("redone");
+                if (std::string(command.name) == "Shift+Delete") {
+                    Press(Qt::Key_V, Qt::ControlModifier);
+                    ExpectTheLayoutOfAFullFormat("pasted back");
+                    Press(Qt::Key_Z, Qt::ControlModifier);
+                    ExpectTheLayoutOfAFullFormat("paste undone");
+                    Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+                    ExpectTheLayoutOfAFullFormat("paste redone");
+                }
+            }
+}
