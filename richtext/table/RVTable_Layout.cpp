@@ -370,14 +370,20 @@ int TRVTableItemInfo::MinWidth()
     // to the table as the editor's change; the root may be laid out before that (an Undo in the
     // cell that lays out the root, numbers renumbered in another document). The edited cell's
     // row is then measured again, so that the columns' counted minimums are not those of the
-    // cell's old content.
+    // cell's old content. Without a row-by-row layout to follow (forgotten by a layout of the
+    // cells anew) the table is still told that its width changed, so that its next formatting
+    // lays it out again rather than keep the layout of the old width.
     if (TRVTableCellData* cell = m_inplaceEditor && !m_inplaceEditor->IsClosing() ? m_inplaceEditor->FCell : nullptr;
-        screen && m_rowLayout.Valid && cell && cell->GetTable() == this && cell->m_layoutMinWidth >= 0
+        screen && cell && cell->GetTable() == this && cell->m_layoutMinWidth >= 0
         && !(Options & rvtoIgnoreContentWidth)) {
         const int row = cell->GetRowIndex();
-        if (row >= 0 && row < RowCount() && CellGrid->GetRow(row)->m_layoutState != RowPending
-            && cell->GetMinWidth(nullptr, host ? host->GetFormatCanvas() : nullptr) != cell->m_layoutMinWidth)
-            CellChanged(row);
+        if (row >= 0 && row < RowCount() && (!m_rowLayout.Valid || CellGrid->GetRow(row)->m_layoutState != RowPending)
+            && cell->GetMinWidth(nullptr, host ? host->GetFormatCanvas() : nullptr) != cell->m_layoutMinWidth) {
+            if (m_rowLayout.Valid)
+                CellChanged(row);
+            else
+                TableState |= rvtsWidthChanged;
+        }
     }
     if (screen && m_rowLayout.Valid && MeasurePendingRows()) {
         std::int64_t raised = 0;
