@@ -775,9 +775,17 @@ void TRVUndoInfos::Perform(TRVEditRVData& rvData, bool reformat)
     // The touched lines as wide as they are before the records: each record weighs only its own
     // line around its step, and another record of the action may already have changed that line
     // (a list marker loses the item that stays on its line before the marker itself goes), so the
-    // touched range is weighed as a whole too, before the first record and after the last.
+    // touched range is weighed as a whole too, before the first record and after the last. The
+    // range weighed is all that is laid out again, the paragraphs beside the touched ones too:
+    // the records renumber notes and list markers there before the layout, which then shows
+    // their new numbers and leaves no piece laid out otherwise than its number measures.
+    int weighedFirst = firstItemNo, weighedLast = lastItemNo;
+    if (firstDrawItemNo >= 0 && lastDrawItemNo >= firstDrawItemNo && lastDrawItemNo < drawItemCount) {
+        weighedFirst = std::min(weighedFirst, rvData.DrawItems.ItemNoOf(firstDrawItemNo));
+        weighedLast = std::clamp(rvData.DrawItems.ItemNoOf(lastDrawItemNo), weighedLast, itemCount - 1);
+    }
     const int rangeWidthBefore
-        = anyReformat && itemCount > 0 ? rvData.GetMinWidthOfItemRange(firstItemNo, lastItemNo) : -1;
+        = anyReformat && itemCount > 0 ? rvData.GetMinWidthOfItemRange(weighedFirst, weighedLast) : -1;
 
     // Second pass: the records are undone, the full-reformat question asked around each.
     bool fullReformat = false;
@@ -826,8 +834,8 @@ void TRVUndoInfos::Perform(TRVEditRVData& rvData, bool reformat)
 
     if (anyReformat && !fullReformat && rangeWidthBefore >= 0 && rvData.GetItemCount() > 0) {
         const int lastNow = rvData.GetItemCount() - 1;
-        const int first = std::min(firstItemNo, lastNow);
-        const int last = std::clamp(lastItemNo + countChange, first, lastNow);
+        const int first = std::min(weighedFirst, lastNow);
+        const int last = std::clamp(weighedLast + countChange, first, lastNow);
         fullReformat = WidthsNeedFullReformat(rvData, rangeWidthBefore, rvData.GetMinWidthOfItemRange(first, last));
     }
 

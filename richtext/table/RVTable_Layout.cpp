@@ -3,6 +3,7 @@
 #include "richtext/table/RVTable.h"
 
 #include "richtext/core/RVClasses.h"
+#include "richtext/table/RVTInplace.h"
 
 #include <algorithm>
 #include <numeric>
@@ -169,6 +170,25 @@ public:
 private:
     TCustomRVData* m_root;
 };
+
+// The tables nested in a table's cells, at every depth, forget the minimal widths their row-by-row
+// layout kept: a layout that formats the cells anew measures them anew, and a cell whose content
+// changed without its table being told (a number renumbered in it) would give its old width.
+void ForgetNestedRowLayouts(TRVTableItemInfo& table, int depth)
+{
+    if (depth > RVMaxNestingDepth)
+        return;
+    for (int r = 0; r < table.RowCount(); ++r)
+        for (int c = 0; c < table.ColCount(); ++c) {
+            TRVTableCellData* cell = table.GetCell(r, c);
+            TCustomRVData* content = cell ? cell->GetRVData() : nullptr;
+            for (int i = 0; content && i < content->GetItemCount(); ++i)
+                if (auto* nested = dynamic_cast<TRVTableItemInfo*>(content->GetItem(i))) {
+                    nested->ForgetRowLayout();
+                    ForgetNestedRowLayouts(*nested, depth + 1);
+                }
+        }
+}
 
 // Narrows the columns so that together they are no wider than `target`: each column keeps at
 // least its minimum, and the others share what is left in proportion to their widths (the last
@@ -346,6 +366,19 @@ int TRVTableItemInfo::MinWidth()
                             || (FScaleInfo->ppixDevice == FScaleInfo->ppixScreen
                                 && FScaleInfo->ppiyDevice == FScaleInfo->ppiyScreen))
         && (!m_printCanvas || (host && m_printCanvas == host->GetFormatCanvas()));
+    // The cell editor changes its cell without telling the layout until the change comes back
+    // to the table as the editor's change; the root may be laid out before that (an Undo in the
+    // cell that lays out the root, numbers renumbered in another document). The edited cell's
+    // row is then measured again, so that the columns' counted minimums are not those of the
+    // cell's old content.
+    if (TRVTableCellData* cell = m_inplaceEditor && !m_inplaceEditor->IsClosing() ? m_inplaceEditor->FCell : nullptr;
+        screen && m_rowLayout.Valid && cell && cell->GetTable() == this && cell->m_layoutMinWidth >= 0
+        && !(Options & rvtoIgnoreContentWidth)) {
+        const int row = cell->GetRowIndex();
+        if (row >= 0 && row < RowCount() && CellGrid->GetRow(row)->m_layoutState != RowPending
+            && cell->GetMinWidth(nullptr, host ? host->GetFormatCanvas() : nullptr) != cell->m_layoutMinWidth)
+            CellChanged(row);
+    }
     if (screen && m_rowLayout.Valid && MeasurePendingRows()) {
         std::int64_t raised = 0;
         for (int c = 0; c < ColCount(); ++c)
@@ -454,6 +487,8 @@ void TRVTableItemInfo::FormatLayout(TRVTableItemFormattingInfo& fi, int availabl
     const bool fixed = IsFixedMode();
     if (ownLayout)
         m_rowLayout.Valid = false;
+    if (force && screen)
+        ForgetNestedRowLayouts(*this, 0);
 
     const std::int64_t overheadH = ScaleH((cols - 1) * CellHSpacing + 2 * (BorderWidth + BorderHSpacing)
         + cols * 2 * CellBorderWidth);
