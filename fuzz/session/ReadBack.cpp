@@ -214,8 +214,10 @@ void PrintablePieces(TCustomRVData& data, TRVStyle& style, const std::string& wh
         }
         PrintedPiece& piece = out.back();
         const bool wraps = !(style.ParaStyles()[item->ParaNo].Options & rvpaoNoWrap) && !textOffPage;
-        if (!item->IsText() || visualOrder)
+        if (!item->IsText() || visualOrder || (piece.AfterTab && item->GetBR()))
             piece.Part();
+        if (dynamic_cast<TRVTabItemInfo*>(item))
+            piece.AfterTab = true;
         if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item)) {
             AddMarker(*marker, style, piece, markerOffPage);
         } else if (auto* label = dynamic_cast<TRVLabelItemInfo*>(item)) {

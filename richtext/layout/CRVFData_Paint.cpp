@@ -295,14 +295,14 @@ void TCustomRVFormattedData::PaintTextPiece(qv::Canvas& canvas, qv::Canvas* form
         softWrapAfter = next->StartsLine() && (next->ItemNo == itemNo || !IsFromNewLine(next->ItemNo));
     }
     TRVRawByteString shown;
+    const TRVCodePage codePage = GetStyleCodePage(styleNo);
     if (fontInfo.Unicode == item->IsUnicode()) {
-        shown = PrepareTextForDisplay(stored, fontInfo, softWrapAfter, false, run.ShowSpecial);
+        shown = PrepareTextForDisplay(stored, fontInfo, softWrapAfter, false, run.ShowSpecial, codePage);
     } else {
         TFontInfo asStored;
         asStored.StyleEx = fontInfo.StyleEx;
         asStored.Unicode = item->IsUnicode();
-        shown = PrepareTextForDisplay(stored, asStored, softWrapAfter, false, run.ShowSpecial);
-        const TRVCodePage codePage = GetStyleCodePage(styleNo);
+        shown = PrepareTextForDisplay(stored, asStored, softWrapAfter, false, run.ShowSpecial, codePage);
         shown = item->IsUnicode() ? RawUnicodeToAnsi(codePage, shown) : AnsiToRawUnicode(codePage, shown);
     }
     const unsigned textFlags = fontInfo.Unicode ? rvItemUnicodeFlag : 0;

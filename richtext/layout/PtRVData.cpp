@@ -244,14 +244,14 @@ void TCustomPrintableRVData::DrawTextPiece(qv::Canvas& canvas, TRVStyle& style, 
         softWrapAfter = next->StartsLine() && (next->ItemNo == itemNo || !IsFromNewLine(next->ItemNo));
     }
     TRVRawByteString shown;
+    const TRVCodePage codePage = GetStyleCodePage(styleNo);
     if (fontInfo.Unicode == item->IsUnicode()) {
-        shown = PrepareTextForDisplay(stored, fontInfo, softWrapAfter, false, false);
+        shown = PrepareTextForDisplay(stored, fontInfo, softWrapAfter, false, false, codePage);
     } else {
         TFontInfo asStored;
         asStored.StyleEx = fontInfo.StyleEx;
         asStored.Unicode = item->IsUnicode();
-        shown = PrepareTextForDisplay(stored, asStored, softWrapAfter, false, false);
-        const TRVCodePage codePage = GetStyleCodePage(styleNo);
+        shown = PrepareTextForDisplay(stored, asStored, softWrapAfter, false, false, codePage);
         shown = item->IsUnicode() ? RawUnicodeToAnsi(codePage, shown) : AnsiToRawUnicode(codePage, shown);
     }
     // Combining marks that start the piece are drawn by the piece before, on their letter; the
