@@ -680,3 +680,169 @@ TEST_F(UserLettersWithMarks, AnAccentTypedOnItsOwnIsShapedWithItsLetter)
         }
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
+
+namespace {
+
+// A copy of the image without the rules of tables drawn on it: every pixel of ink in a straight
+// run, across or down, at least that long (longer than any stroke of a letter).
+QImage WithoutRules(const QImage& image, int longest)
+{
+    QImage shown = image.convertToFormat(QImage::Format_RGB32);
+    auto ink = [&](int x, int y) { return qGray(image.pixel(x, y)) < 128; };
+    auto clear = [&](int x, int y) { shown.setPixel(x, y, qRgb(255, 255, 255)); };
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0, from = 0; x <= image.width(); ++x)
+            if (x == image.width() || !ink(x, y)) {
+                if (x - from >= longest)
+                    for (int k = from; k < x; ++k)
+                        clear(k, y);
+                from = x + 1;
+            }
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0, from = 0; y <= image.height(); ++y)
+            if (y == image.height() || !ink(x, y)) {
+                if (y - from >= longest)
+                    for (int k = from; k < y; ++k)
+                        clear(x, k);
+                from = y + 1;
+            }
+    return shown;
+}
+
+} // namespace
+
+// A combining mark typed as a key of its own after its letter (a Hebrew point, an Arabic vowel
+// sign, a Devanagari nukta or virama, a Thai tone mark, a Latin accent) sits on its letter as in
+// the same line pasted whole below it, held in one text: on the screen and on the printed page,
+// in every script and either reading order, at the root of the document, in a cell and in a cell
+// of a table in a cell. So also for marks typed in another colour, a text of another style in the
+// same font, in the regular face, in bold and in italic. Where the letter ends a text and the mark
+// starts the next, the letter's text draws the mark on it; a right-to-left line shows the
+// letter's text right of the mark's.
+TEST_F(UserLettersWithMarks, AMarkTypedOnItsOwnSitsOnItsLetterInEveryScript)
+{
+    struct Word {
+        const char* Script;
+        bool RightToLeft; // typed into a right-to-left paragraph
+        QString Before, Letter, Mark, After;
+        // Whether the face has a bold of its own (not one made by emboldening).
+        bool Bold = true;
+    };
+    const Word words[] = {
+        {"Latin", false, "Le caf", "e", QString::fromUtf8("\u0301"), " noir"},
+        {"Latin read right to left", true, "Le caf", "e", QString::fromUtf8("\u0301"), " noir"},
+        {"Hebrew qamats", true, QString::fromUtf8("שלו"), QString::fromUtf8("ם"), QString::fromUtf8("\u05B8"),
+            QString::fromUtf8(" עולם")},
+        {"Hebrew dagesh", true, QString::fromUtf8("ש"), QString::fromUtf8("ב"), QString::fromUtf8("\u05BC"),
+            QString::fromUtf8("ת שלום")},
+        {"Arabic fatha", true, QString::fromUtf8("كت"), QString::fromUtf8("ب"), QString::fromUtf8("\u064E"),
+            QString::fromUtf8(" جميل")},
+        {"Arabic shadda and kasra", true, QString::fromUtf8("م"), QString::fromUtf8("د"),
+            QString::fromUtf8("\u0651\u0650"), QString::fromUtf8(" الكتاب")},
+        {"Devanagari virama", false, QString::fromUtf8("वा"), QString::fromUtf8("क"), QString::fromUtf8("\u094D"),
+            QString::fromUtf8(" नम"), false},
+        {"Thai tone mark", false, QString::fromUtf8("ไป "), QString::fromUtf8("ก"), QString::fromUtf8("\u0E49"),
+            QString::fromUtf8("าว")},
+    };
+    enum class Place { Root, Cell, NestedCell };
+    const std::pair<Place, const char*> places[] = {
+        {Place::Root, "at the root"}, {Place::Cell, "in a cell"}, {Place::NestedCell, "in a nested cell"}};
+    TframePublic& f = *window.framePublic;
+    const std::pair<QAction*, const char*> faces[] = {
+        {nullptr, "regular"}, {f.rvActionFontBold1, "bold"}, {f.rvActionFontItalic1, "italic"}};
+    struct Case {
+        const Word& Typed;
+        std::pair<Place, const char*> Where;
+        std::pair<QAction*, const char*> Face;
+        bool InColour; // the marks typed in navy
+    };
+    // As typed at the root; in another colour in every face at the root and in a cell, and in the
+    // regular face in a nested cell.
+    std::vector<Case> cases;
+    for (const Word& word : words) {
+        cases.push_back({word, places[0], faces[0], false});
+        for (const auto& place : {places[0], places[1]})
+            for (const auto& face : faces)
+                if (word.Bold || face.first != f.rvActionFontBold1)
+                    cases.push_back({word, place, face, true});
+        cases.push_back({word, places[2], faces[0], true});
+    }
+    OpenPublication();
+    for (const Case& c : cases) {
+        const Word& word = c.Typed;
+        SCOPED_TRACE(std::string(word.Script) + ", " + c.Where.second + ", " + c.Face.second
+            + (c.InColour ? ", the marks in another colour" : ""));
+        const QString line = word.Before + word.Letter + word.Mark + word.After;
+        if (Editor().Modified)
+            dialogs.AnswerNext(qv::mrNo);
+        ClickToolButtonOf(f.rvActionNew1);
+        OpenPublication();
+        if (c.Where.first != Place::Root) {
+            InsertTable(1, 1);
+            Click(PublicationViewport(), CellCentre(0, 0, 0));
+            ASSERT_NE(Editor().InplaceEditEditor(), nullptr);
+        }
+        if (c.Where.first == Place::NestedCell) {
+            InsertTable(1, 1);
+            ASSERT_NE(Editor().InplaceEditEditor()->InplaceEditEditor(), nullptr);
+        }
+        // At 36 points, where a pixel or two tells where the mark stands.
+        Click(f.cmbFontSize);
+        Press(Qt::Key_A, Qt::ControlModifier);
+        Type("36");
+        Press(Qt::Key_Return);
+        if (c.Face.first)
+            ClickToolButtonOf(c.Face.first);
+        if (word.RightToLeft) {
+            // Paragraph, Right to Left in the menu.
+            f.rvActionParaRTL1->trigger();
+            Settle();
+        }
+        Type(word.Before);
+        Type(word.Letter);
+        if (c.InColour)
+            Colour(qv::clNavy);
+        for (const QChar mark : word.Mark)
+            Type(QString(mark));
+        if (c.InColour)
+            Colour(qv::clBlack);
+        Type(word.After);
+        Press(Qt::Key_Return);
+        // The same line in one text.
+        QApplication::clipboard()->setText(line);
+        Press(Qt::Key_V, Qt::ControlModifier);
+        // The text of the place typed in: the editor of the innermost cell.
+        TCustomZozaRizaEdit* typedIn = &Editor();
+        while (typedIn->InplaceEditEditor())
+            typedIn = typedIn->InplaceEditEditor();
+        ASSERT_EQ(QString::fromStdU16String(GetLinearTextW(*typedIn, 0, -1)).toStdString(),
+            (line + "\r" + line).toStdString());
+        // The caret away from the lines.
+        Press(Qt::Key_Return);
+        Press(Qt::Key_Return);
+        auto compare = [](const QImage& drawn, int em, const char* output) {
+            const QImage image = WithoutRules(drawn, em * 5 / 2);
+            // The two lines of text are the widest bands of ink (a printed page has its number
+            // besides).
+            std::vector<QRect> lines = InkLines(image);
+            std::sort(lines.begin(), lines.end(), [](const QRect& a, const QRect& b) { return a.width() > b.width(); });
+            ASSERT_GE(lines.size(), 2u) << output;
+            if (lines[0].top() > lines[1].top())
+                std::swap(lines[0], lines[1]);
+            const QRect split = InkBounds(image, QRect(0, lines[0].top(), image.width(), lines[0].height()));
+            const QRect one = InkBounds(image, QRect(0, lines[1].top(), image.width(), lines[1].height()));
+            EXPECT_EQ(split.width(), one.width()) << output;
+            EXPECT_EQ(split.left(), one.left()) << output;
+            // The same pixels, from the line's top down to its base.
+            const int height = std::max(split.height(), one.height());
+            const QRect a(split.left() - 2, split.bottom() + 1 - height, split.width() + 4, height);
+            const QRect b(a.left(), one.bottom() + 1 - height, a.width(), height);
+            EXPECT_EQ(InkDifference(image, a, b), 0) << output << ": the mark is not drawn as in one text";
+        };
+        // 36 points are 48 pixels on the screen, 150 dots on the page at 300 dots an inch.
+        compare(PublicationOnScreen(), 48, "on the screen");
+        ClickToolButtonOf(f.rvActionQuickPrint1);
+        compare(PrintedPage(QSize(2480, 3508)), 150, "on paper");
+    }
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
