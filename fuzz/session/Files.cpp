@@ -69,11 +69,17 @@ ChoosableFiles SessionFiles(const std::string& folder)
 {
     ChoosableFiles files = Files();
     files.Folder = folder;
-    for (auto& [path, filter] : files.Documents) {
+    auto copyIn = [&](std::string& path) {
         const QString copy = QString::fromStdString(folder) + '/' + QFileInfo(QString::fromStdString(path)).fileName();
         QFile::copy(QString::fromStdString(path), copy);
         path = copy.toStdString();
-    }
+    };
+    for (auto& [path, filter] : files.Documents)
+        copyIn(path);
+    // A note's file too: an Open that takes the choice an Insert Footnote left when its dialog
+    // did not come opens the note as the document, which Save then writes back.
+    for (std::string& note : files.Notes)
+        copyIn(note);
     return files;
 }
 

@@ -8,9 +8,9 @@
 
 namespace session {
 
-// Two pictures, written once for the run, and a document as RTF and as text, copied into the
-// session's own folder (where the session saves, so that no session changes what the next one
-// finds); the two RTF files of a note, left in the run's folder.
+// Two pictures, written once for the run; a document as RTF and as text and the two RTF files
+// of a note, copied into the session's own folder (where the session saves, so that no session
+// changes what the next one finds).
 ChoosableFiles SessionFiles(const std::string& folder);
 
 } // namespace session

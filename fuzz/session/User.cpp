@@ -260,7 +260,8 @@ std::optional<std::string> User::FileDialog(qv::FileDialogKind kind, const qv::F
     }
     if (kind == qv::FileDialogKind::Open) {
         // The documents made for the run, then the files the session saved that a filter of the
-        // dialog shows, each with the entry of a filter that shows it.
+        // dialog shows, each with the entry of a filter that shows it (the notes' files, which
+        // Insert Footnote and Insert Endnote choose, are not offered).
         std::vector<std::pair<std::string, std::vector<int>>> shown;
         for (const auto& [path, filter] : m_files.Documents)
             shown.push_back({path, {filter}});
@@ -268,7 +269,8 @@ std::optional<std::string> User::FileDialog(qv::FileDialogKind kind, const qv::F
         for (const QFileInfo& file : folder.entryInfoList(QDir::Files, QDir::Name)) {
             const std::string path = file.absoluteFilePath().toStdString();
             if (std::any_of(m_files.Documents.begin(), m_files.Documents.end(),
-                    [&](const auto& document) { return document.first == path; }))
+                    [&](const auto& document) { return document.first == path; })
+                || std::find(m_files.Notes.begin(), m_files.Notes.end(), path) != m_files.Notes.end())
                 continue;
             const std::vector<int> entries = FilterEntriesShowing(options.filter, file.fileName());
             if (!entries.empty())

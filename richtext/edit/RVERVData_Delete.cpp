@@ -253,6 +253,11 @@ bool TRVEditRVData::DeleteSelection()
     }
     SelStartNo = SelEndNo = -1;
     SelStartOffs = SelEndOffs = 0;
+    // What is typed in place of the selection takes the text style the selection gave the
+    // caret, not the style of whatever the caret comes to stand beside: placing the caret and
+    // applying the paragraph's style below take the styles from the caret's item.
+    const int textStyle = FCurTextStyleNo;
+    const int autoSwitchTextStyle = FAutoSwitchTextStyleNo;
 
     // Normalised ends, never on a list marker.
     if (GetItem(s)->GetSameAsPrev() && so <= GetOffsBeforeItem(s) && s > 0) {
@@ -408,6 +413,8 @@ bool TRVEditRVData::DeleteSelection()
         BuildCaretStops(offset - 2);
     UpdateCaret(true, false, true);
     ApplyParaStyleToSelection(GetItem(caretItemNo)->ParaNo, false);
+    FAutoSwitchTextStyleNo = autoSwitchTextStyle;
+    SetCurTextStyleNo(textStyle);
     RefreshNumbering(GetFirstParaItem(std::min(s, GetItemCount() - 1)), markerIndex, seqNames, listNos, seqIndex);
     UpdateParentControl();
     // The selection is gone; a deletion that changed nothing leaves no step to undo and the

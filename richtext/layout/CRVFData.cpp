@@ -487,8 +487,22 @@ void TCustomRVFormattedData::Format(bool keepPosition, bool reformatAll, bool no
             }
             state.PieceIndex = DrawItems.Count();
             const int firstJump = Jumps.Count();
-            const int lastSpacing = FillItems(firstItem, GetItemCount() - 1, state, sad, *canvas,
+            int lastSpacing = FillItems(firstItem, GetItemCount() - 1, state, sad, *canvas,
                 !(StateFlags & rvstLastParaContinues));
+            // Laying out the tables' cells anew (itemFlag2) also measures them anew: the minimal
+            // widths they gave before may come from cells changed since without their table
+            // being told (numbers renumbered in them). When the document's width they give now
+            // is another, the lines are laid out again at it, as a format of a fresh copy does.
+            if (itemFlag2 && !onlyTail
+                && DocumentWidthFrom(CalculateMinDocWidth(0, &sad, canvas), sad) != DocumentWidth) {
+                computeWidths(0);
+                ResetFormatting();
+                InitLineFillState(state, itemFlag1, itemFlag2);
+                state.Y = GetTopMargin();
+                state.PieceIndex = DrawItems.Count();
+                lastSpacing
+                    = FillItems(0, GetItemCount() - 1, state, sad, *canvas, !(StateFlags & rvstLastParaContinues));
+            }
             std::int64_t height = static_cast<std::int64_t>(GetBottomMargin()) + state.Y + state.Descent + lastSpacing;
             if (GetItemCount() > 0)
                 height += ScreenToDeviceY(ParaStyleOf(GetItemCount() - 1).SpaceAfter, &sad);

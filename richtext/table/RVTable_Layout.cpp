@@ -170,6 +170,25 @@ private:
     TCustomRVData* m_root;
 };
 
+// The tables nested in a table's cells, at every depth, forget the minimal widths their row-by-row
+// layout kept: a layout that formats the cells anew measures them anew, and a cell whose content
+// changed without its table being told (a number renumbered in it) would give its old width.
+void ForgetNestedRowLayouts(TRVTableItemInfo& table, int depth)
+{
+    if (depth > RVMaxNestingDepth)
+        return;
+    for (int r = 0; r < table.RowCount(); ++r)
+        for (int c = 0; c < table.ColCount(); ++c) {
+            TRVTableCellData* cell = table.GetCell(r, c);
+            TCustomRVData* content = cell ? cell->GetRVData() : nullptr;
+            for (int i = 0; content && i < content->GetItemCount(); ++i)
+                if (auto* nested = dynamic_cast<TRVTableItemInfo*>(content->GetItem(i))) {
+                    nested->ForgetRowLayout();
+                    ForgetNestedRowLayouts(*nested, depth + 1);
+                }
+        }
+}
+
 // Narrows the columns so that together they are no wider than `target`: each column keeps at
 // least its minimum, and the others share what is left in proportion to their widths (the last
 // of them taking the rounding rest). Nothing changes when the columns fit; columns whose
@@ -454,6 +473,8 @@ void TRVTableItemInfo::FormatLayout(TRVTableItemFormattingInfo& fi, int availabl
     const bool fixed = IsFixedMode();
     if (ownLayout)
         m_rowLayout.Valid = false;
+    if (force && screen)
+        ForgetNestedRowLayouts(*this, 0);
 
     const std::int64_t overheadH = ScaleH((cols - 1) * CellHSpacing + 2 * (BorderWidth + BorderHSpacing)
         + cols * 2 * CellBorderWidth);

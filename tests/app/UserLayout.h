@@ -20,6 +20,16 @@ namespace {
 
 struct UserLayout : UserWindow {
     TZozaRizaEdit& Editor() { return *window.framePublic->rvePublic; }
+    // The publication's editor made `width` pixels wide, its lines as wide as it is.
+    void NarrowPublicationTo(int width)
+    {
+        Editor().MinTextWidth = 0;
+        Editor().MaxTextWidth = 0;
+        Editor().setFixedWidth(width);
+        Settle();
+        Editor().Format();
+        ASSERT_EQ(Editor().width(), width);
+    }
 
     // An editor's pieces ("item offs+length left,top widthxheight", a "|" before those that start
     // a line), its document's width and height, the numbers its list markers and numbered items
@@ -33,11 +43,13 @@ struct UserLayout : UserWindow {
         Pieces(data, out, "");
         return out.str();
     }
-    // A cell being edited shows the document of its editor, whose margins are the cell's padding.
+    // A cell being edited shows the document of its editor, whose margins are the cell's padding:
+    // its pieces are written from its left and top margins and its height without its top and
+    // bottom ones, as the cell's own document has them.
     static void Pieces(TCustomRVFormattedData& data, std::ostringstream& out, const std::string& indent,
-        int left = 0, int top = 0)
+        int left = 0, int top = 0, int bottom = 0)
     {
-        out << indent << "height " << data.DocumentHeight - top - top << '\n';
+        out << indent << "height " << data.DocumentHeight - top - bottom << '\n';
         for (int i = 0; i < data.DrawItems.Count(); ++i) {
             const TRVDrawLineInfo& p = *data.DrawItems.GetItem(i);
             out << indent << (p.StartsLine() ? "|" : "") << p.ItemNo << ' ' << p.Offs << '+' << p.Length << ' '
@@ -55,7 +67,8 @@ struct UserLayout : UserWindow {
                             out << indent << "cell " << i << ':' << r << ',' << c << ' ' << cell->Left << ','
                                 << cell->BoxTop() << ' ' << cell->Width << 'x' << cell->BoxHeight() << '\n';
                             if (TRVTableInplaceEdit* editor = cell->GetCellEditor())
-                                Pieces(editor->EditData(), out, indent + "  ", editor->LeftMargin, editor->TopMargin);
+                                Pieces(editor->EditData(), out, indent + "  ", editor->LeftMargin, editor->TopMargin,
+                                    editor->BottomMargin);
                             else
                                 Pieces(*cell, out, indent + "  ");
                         }

@@ -166,16 +166,6 @@ namespace {
 // Lists made in the cells of a table that widen the document: the lines whose place depends on
 // the document's width (right-aligned, centred, right to left) are laid out for the new width.
 struct UserLayoutListsInCells : UserLayout {
-    // The publication's editor made `width` pixels wide, its lines as wide as it is.
-    void NarrowPublicationTo(int width)
-    {
-        Editor().MinTextWidth = 0;
-        Editor().MaxTextWidth = 0;
-        Editor().setFixedWidth(width);
-        Settle();
-        Editor().Format();
-        ASSERT_EQ(Editor().width(), width);
-    }
     // The item number of the first table of a document; -1 when it has none.
     static int TableNo(TCustomRVData& data)
     {

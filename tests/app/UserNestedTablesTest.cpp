@@ -2,11 +2,9 @@
 // window: after Delete Columns, Table Properties and their Undo and Redo in a table three deep,
 // and after a Paste RTF into a cell of tables nested ten deep with every cell editor open, the
 // document is laid out as a full format of it lays it out, and the screen shows it.
-#include "UserWindow.h"
+#include "UserLayout.h"
 
 #include "platform/Caret.h"
-#include "richtext/core/RVLayoutInfo.h"
-#include "richtext/table/RVTInplace.h"
 #include "richtext/ui/ItemPropRVFrm.h"
 #include "richtext/ui/ListRVFrm.h"
 #include "richtext/ui/SplitRVFrm.h"
@@ -15,89 +13,9 @@
 #include <QListWidget>
 #include <QPainter>
 
-#include <sstream>
-
 namespace {
 
-struct UserNestedTables : UserWindow {
-    TZozaRizaEdit& Editor() { return *window.framePublic->rvePublic; }
-
-    // The pieces of a document ("item offs+length left,top widthxheight", a "|" before those that
-    // start a line) and its height, then the boxes of its tables' cells and their documents,
-    // indented by their depth. A cell being edited is given as its editor shows it, its pieces
-    // from its margins (the cell's paddings, which the cell's own document leaves out).
-    static void Pieces(TCustomRVFormattedData& data, std::ostringstream& out, const std::string& indent)
-    {
-        int dx = 0, dy = 0, dh = 0;
-        if (auto* edit = dynamic_cast<TRVEditRVData*>(&data);
-            edit && edit->HasEditor() && edit->Editor().GetRootEditor() != &edit->Editor()) {
-            dx = edit->Editor().LeftMargin;
-            dy = edit->Editor().TopMargin;
-            dh = edit->Editor().TopMargin + edit->Editor().BottomMargin;
-        }
-        out << indent << "height " << data.DocumentHeight - dh << '\n';
-        for (int i = 0; i < data.DrawItems.Count(); ++i) {
-            const TRVDrawLineInfo& p = *data.DrawItems.GetItem(i);
-            out << indent << (p.StartsLine() ? "|" : "") << p.ItemNo << ' ' << p.Offs << '+' << p.Length << ' '
-                << p.Left - dx << ',' << p.Top - dy << ' ' << p.Width << 'x' << p.Height << '\n';
-        }
-        for (int i = 0; i < data.GetItemCount(); ++i)
-            if (auto* table = dynamic_cast<TRVTableItemInfo*>(data.GetItem(i)))
-                for (int r = 0; r < table->RowCount(); ++r)
-                    for (int c = 0; c < table->ColCount(); ++c)
-                        if (TRVTableCellData* cell = table->GetCell(r, c)) {
-                            out << indent << "cell " << i << ':' << r << ',' << c << ' ' << cell->Left << ','
-                                << cell->BoxTop() << ' ' << cell->Width << 'x' << cell->BoxHeight() << '\n';
-                            if (auto* shown = dynamic_cast<TCustomRVFormattedData*>(cell->GetRVData()))
-                                Pieces(*shown, out, indent + "  ");
-                        }
-    }
-    static std::string Layout(TCustomZozaRizaEdit& editor)
-    {
-        std::ostringstream out;
-        TRVEditRVData& data = editor.EditData();
-        out << "width " << data.DocumentWidth << " text " << data.TextWidth << '\n';
-        Pieces(data, out, "");
-        return out.str();
-    }
-    // The layout of a full format of the publication's document: read from its RVF (the cell
-    // editors' documents as they hold them) into a new editor set up as the publication's, with a
-    // client area of the same size.
-    std::string LayoutOfAFullFormat()
-    {
-        TRVMemoryStream stream;
-        const TRVFOptions options = Editor().RVFOptions;
-        Editor().RVFOptions = rvfoSavePicturesBody | rvfoSaveControlsBody | rvfoSaveBinary;
-        const bool saved = Editor().SaveRVFToStream(stream, false);
-        Editor().RVFOptions = options;
-        EXPECT_TRUE(saved);
-        TZozaRizaEdit copy;
-        copy.SetStyle(Editor().GetStyle());
-        SetUpPublicationEditor(copy);
-        copy.ApplyLayout(*Editor().CreateLayoutInfo());
-        copy.resize(Editor().size());
-        copy.show();
-        stream.SetPosition(0);
-        EXPECT_TRUE(copy.LoadRVFFromStream(stream));
-        copy.Format();
-        // The scroll bars the document needs take their room from the client area.
-        for (int round = 0; round < 3; ++round) {
-            const QSize client(Editor().ClientWidth(), Editor().ClientHeight());
-            const QSize own(copy.ClientWidth(), copy.ClientHeight());
-            if (client == own)
-                break;
-            copy.resize(copy.size() + client - own);
-            Settle();
-        }
-        EXPECT_EQ(copy.ClientWidth(), Editor().ClientWidth());
-        copy.Format();
-        return Layout(copy);
-    }
-    void ExpectTheLayoutOfAFullFormat(const std::string& step)
-    {
-        SCOPED_TRACE(step);
-        EXPECT_EQ(Layout(Editor()), LayoutOfAFullFormat());
-    }
+struct UserNestedTables : UserLayout {
     // The centre of a cell of a table at any depth, where the screen shows it (in the
     // coordinates of PublicationViewport).
     QPoint CentreOf(TRVTableItemInfo& table, int row, int col)

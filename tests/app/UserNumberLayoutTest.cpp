@@ -67,9 +67,19 @@ struct UserNumberLayout : UserLayout {
         Mouse(QTest::MouseRelease, to);
         Settle();
     }
-    // Where the screen shows a point of the root document.
+    // Where the screen shows a point of the root document; one beyond the editor's sides is
+    // scrolled into view first, as the horizontal scroll bar brings it.
     QPoint OnScreen(int x, int y)
     {
+        if (x < Editor().HPos() || x >= Editor().HPos() + Editor().ClientWidth()) {
+            Editor().SetHPos(std::max(0, x - Editor().ClientWidth() / 2));
+            Settle();
+        }
+        const int step = std::max(1, Editor().GetVSmallStep());
+        if (y < Editor().VPos() * step || y >= Editor().VPos() * step + Editor().ClientHeight()) {
+            Editor().SetVPos(std::max(0, y - Editor().ClientHeight() / 2) / step, true);
+            Settle();
+        }
         return QPoint(x - Editor().HPos(), y - Editor().VPos() * Editor().GetVSmallStep());
     }
     // The item number of the publication's n-th table (from 0); -1 when there is none.
@@ -231,24 +241,33 @@ std::string PlaceRtf(NumberKind kind, int count, const char* text, int itap, con
 // one, and two paragraphs, one of them holding one (a note in the first, a list item second).
 // The `count` numbers before the renumbered one stand where the edit is made (the first
 // paragraph, cell (0,0), the nested cell of (0,1)); the renumbered one stands after them (cell
-// (1,1), the nested cell of (1,0), the paragraph after the table).
-QByteArray DocumentRtf(NumberKind kind, Place edited, int count, Place renumbered)
+// (1,1), the nested cell of (1,0), the paragraph after the table). When `wide`, the tables'
+// cells fit their contents and the renumbered number begins a line wider than the others: when
+// its lines do not wrap, it sets the width of its column, of the tables around it and of the
+// document.
+QByteArray DocumentRtf(NumberKind kind, Place edited, int count, Place renumbered, bool wide = false)
 {
+    const std::string word(60, 'w');
+    // A cell's right side; a cell of no width of its own (0 pixels) fits its content.
+    const std::string cellx = wide ? "\\zozarizacbw0\\cellx" : "\\cellx";
     auto content = [&](bool edit, bool number, const char* text, int itap, const char* end) {
-        return PlaceRtf(kind, edit ? count : number ? 1 : 0, text, itap, end);
+        const char* shown = number && wide ? word.c_str() : text;
+        return PlaceRtf(kind, edit ? count : number ? 1 : 0, shown, itap, end);
     };
     auto nested = [&](bool edit, bool number, const char* text) {
         return content(edit, number, text, 2, "\\nestcell\n")
-            + "{\\*\\nesttableprops\\trowd\\itap2\\cellx2400\\nestrow}{\\nonesttables\\par}\\pard\\intbl\\itap1 \\cell\n";
+            + "{\\*\\nesttableprops\\trowd\\itap2" + cellx
+            + "2400\\nestrow}{\\nonesttables\\par}\\pard\\intbl\\itap1 \\cell\n";
     };
     std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\*\\listtable{\\list\\listtemplateid1{\\listlevel"
                       "\\levelnfc0\\leveljc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}"
                       "\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}\n";
     rtf += content(edited == Place::Root, false, "start", 0, "\\par\n");
-    rtf += "\\trowd\\cellx3000\\cellx6000\n";
+    const std::string row = "\\trowd" + cellx + "3000" + cellx + "6000\n";
+    rtf += row;
     rtf += content(edited == Place::Cell, false, "e", 1, "\\cell\n");
     rtf += nested(edited == Place::NestedCell, false, "f");
-    rtf += "\\row\n\\trowd\\cellx3000\\cellx6000\n";
+    rtf += "\\row\n" + row;
     rtf += nested(false, renumbered == Place::NestedCell, "g");
     rtf += content(false, renumbered == Place::Cell, "h", 1, "\\cell\n");
     rtf += "\\row\n";
@@ -352,6 +371,19 @@ struct UserRenumberedWidths : UserNumberLayout {
             << "the keyboard is not in the " << NameOf(place);
         Press(Qt::Key_Home);
     }
+    // A click on the first line of the paragraph whose number the edit renumbers.
+    void ClickTheRenumberedLine(Place place)
+    {
+        if (dynamic_cast<TCustomZozaRizaEdit*>(Focus()) != &Editor())
+            ClickAt(OnScreen(20, 10));
+        if (place == Place::Root) {
+            int left = 0, top = 0;
+            ASSERT_TRUE(Editor().GetItemCoords(Table(0) + 1, left, top));
+            ClickAt(OnScreen(left + 2, top + 5));
+            return;
+        }
+        ClickAt(place == Place::Cell ? FirstLineOf(Outer(), 1, 1) : FirstLineOf(NestedIn(1, 0), 0, 0));
+    }
     // The first number where the edit is made selected: a note, or the first two list items (a
     // list item alone, with its paragraph's end, goes as RTF without its number).
     void SelectTheFirstNumber(NumberKind kind, Place place)
@@ -373,7 +405,9 @@ struct UserRenumberedWidths : UserNumberLayout {
 // end (one holding a number), Paste Special RVF there of a table copied from there (its cell
 // holding one), each undone and redone, and after Delete of the first number of the place, undone
 // and redone. The numbers change width: endnotes from "ii" to "iii" and back, footnotes and list
-// items from 9 to 10 and back.
+// items from 9 to 10 and back. Also where the renumbered number's line sets the width of the
+// tables around it and of the document: tables that fit their contents, and Word Wrap turned off
+// in the paragraph of a long word after the number, in an editor narrower than the table.
 TEST_F(UserRenumberedWidths, NumbersAfterAnEditTakeTheirNewWidths)
 {
     struct Case {
@@ -382,69 +416,79 @@ TEST_F(UserRenumberedWidths, NumbersAfterAnEditTakeTheirNewWidths)
     const Case cases[] = {{Place::Root, Place::Cell}, {Place::Root, Place::NestedCell}, {Place::Cell, Place::Root},
         {Place::Cell, Place::NestedCell}, {Place::NestedCell, Place::Root}, {Place::NestedCell, Place::Cell}};
     OpenPublication();
-    for (const NumberKind kind : {NumberKind::Endnote, NumberKind::Footnote, NumberKind::Marker})
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(NameOf(kind)) + ", edit in the " + NameOf(c.edited) + ", renumbered in the "
-                + NameOf(c.renumbered));
-            Kind = kind;
-            // The numbers before the renumbered one, and those the document holds.
-            const int before = kind == NumberKind::Endnote ? 1 : 8;
-            const int numbers = before + 3;
-            // The changes of the document before are not saved.
-            dialogs.AnswerNext(qv::mrNo);
-            OpenRtf("numbers.rtf", DocumentRtf(kind, c.edited, before, c.renumbered));
-            ASSERT_EQ(Numbers(), Expected(kind, numbers));
-            ExpectTheLayoutOfAFullFormat("opened");
-            auto check = [&](const std::string& step, int count) {
-                EXPECT_EQ(Numbers(), Expected(kind, count)) << step;
-                ExpectTheLayoutOfAFullFormat(step);
-            };
-            auto undo = [] { Press(Qt::Key_Z, Qt::ControlModifier); };
-            auto redo = [] { Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); };
-            // The edit adds a number before the renumbered one, then Delete takes the first number
-            // of the place away; Ctrl+Z gives the document back.
-            auto edit = [&](const std::string& name, const std::function<void()>& add, bool thenDelete) {
-                add();
-                check(name, numbers + 1);
-                undo();
-                check(name + ", undone", numbers);
-                redo();
-                check(name + ", redone", numbers + 1);
-                if (thenDelete) {
-                    SelectTheFirstNumber(kind, c.edited);
-                    Press(Qt::Key_Delete);
-                    check(name + ", Delete", numbers);
-                    undo();
-                    check(name + ", Delete undone", numbers + 1);
-                    redo();
-                    check(name + ", Delete redone", numbers);
-                    undo();
+    for (const bool wide : {false, true})
+        for (const NumberKind kind : {NumberKind::Endnote, NumberKind::Footnote, NumberKind::Marker})
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(NameOf(kind)) + ", edit in the " + NameOf(c.edited) + ", renumbered in the "
+                    + NameOf(c.renumbered) + (wide ? ", lines as wide as the table" : ""));
+                Kind = kind;
+                if (wide && Editor().width() != 300)
+                    NarrowPublicationTo(300);
+                // The numbers before the renumbered one, and those the document holds.
+                const int before = kind == NumberKind::Endnote ? 1 : 8;
+                const int numbers = before + 3;
+                // The changes of the document before are not saved.
+                dialogs.AnswerNext(qv::mrNo);
+                OpenRtf("numbers.rtf", DocumentRtf(kind, c.edited, before, c.renumbered, wide));
+                ASSERT_EQ(Numbers(), Expected(kind, numbers));
+                ExpectTheLayoutOfAFullFormat("opened");
+                if (wide) {
+                    ClickTheRenumberedLine(c.renumbered);
+                    window.framePublic->rvActionWordWrap1->trigger();
+                    Settle();
+                    ExpectTheLayoutOfAFullFormat("without wrap");
+                    ASSERT_GT(Editor().EditData().DocumentWidth, Editor().ClientWidth()) << "the table fits the editor";
                 }
-                undo();
-                check(name + ", all undone", numbers);
-            };
-            if (kind != NumberKind::Marker)
-                edit(kind == NumberKind::Endnote ? "Insert Endnote" : "Insert Footnote", [&] {
-                    CaretAtTheStart(c.edited);
-                    InsertNote(kind == NumberKind::Endnote);
-                }, true);
-            for (const bool rtf : {false, true})
-                edit(rtf ? "Paste Special RTF of two paragraphs" : "Ctrl+V of two paragraphs", [&] {
-                    SelectTheLastParagraphs();
+                auto check = [&](const std::string& step, int count) {
+                    EXPECT_EQ(Numbers(), Expected(kind, count)) << step;
+                    ExpectTheLayoutOfAFullFormat(step);
+                };
+                auto undo = [] { Press(Qt::Key_Z, Qt::ControlModifier); };
+                auto redo = [] { Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); };
+                // The edit adds a number before the renumbered one, then Delete takes the first number
+                // of the place away; Ctrl+Z gives the document back.
+                auto edit = [&](const std::string& name, const std::function<void()>& add, bool thenDelete) {
+                    add();
+                    check(name, numbers + 1);
+                    undo();
+                    check(name + ", undone", numbers);
+                    redo();
+                    check(name + ", redone", numbers + 1);
+                    if (thenDelete) {
+                        SelectTheFirstNumber(kind, c.edited);
+                        Press(Qt::Key_Delete);
+                        check(name + ", Delete", numbers);
+                        undo();
+                        check(name + ", Delete undone", numbers + 1);
+                        redo();
+                        check(name + ", Delete redone", numbers);
+                        undo();
+                    }
+                    undo();
+                    check(name + ", all undone", numbers);
+                };
+                if (kind != NumberKind::Marker)
+                    edit(kind == NumberKind::Endnote ? "Insert Endnote" : "Insert Footnote", [&] {
+                        CaretAtTheStart(c.edited);
+                        InsertNote(kind == NumberKind::Endnote);
+                    }, true);
+                for (const bool rtf : {false, true})
+                    edit(rtf ? "Paste Special RTF of two paragraphs" : "Ctrl+V of two paragraphs", [&] {
+                        SelectTheLastParagraphs();
+                        Press(Qt::Key_C, Qt::ControlModifier);
+                        CaretAtTheStart(c.edited);
+                        if (rtf)
+                            PasteSpecial(rvpfRTF);
+                        else
+                            Press(Qt::Key_V, Qt::ControlModifier);
+                    }, true);
+                edit("Paste Special RVF of a table", [&] {
+                    SelectTheLastTable();
                     Press(Qt::Key_C, Qt::ControlModifier);
                     CaretAtTheStart(c.edited);
-                    if (rtf)
-                        PasteSpecial(rvpfRTF);
-                    else
-                        Press(Qt::Key_V, Qt::ControlModifier);
-                }, true);
-            edit("Paste Special RVF of a table", [&] {
-                SelectTheLastTable();
-                Press(Qt::Key_C, Qt::ControlModifier);
-                CaretAtTheStart(c.edited);
-                PasteSpecial(rvpfRVF);
-            }, false);
-        }
+                    PasteSpecial(rvpfRVF);
+                }, false);
+            }
 }
 
 // --- numbers in a table's cells after a table command ----------------------------------------

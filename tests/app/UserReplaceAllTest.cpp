@@ -3,7 +3,8 @@
 // styles ("a" regular and "b" bold) among them, and a match that starts its run, which keeps the
 // run's style searched up as down. The whole of it is one undo step. A blank that a line's wrap
 // swallowed at the start of a run is replaced once, by Replace and Replace All in either
-// direction, and by a letter typed over it.
+// direction, and by a letter typed over it; the letter typed over a selection takes the style of
+// the text selected, as a replacement does.
 #include "UserWindow.h"
 
 #include "platform/CodePage.h"
@@ -82,6 +83,11 @@ struct UserReplaceAll : UserWindow {
     qv::TReplaceDialog& ReplaceDialog(const char* find, const char* replacement, bool down)
     {
         Press(down ? Qt::Key_Home : Qt::Key_End, Qt::ControlModifier);
+        return ReplaceDialogAtCaret(find, replacement, down);
+    }
+    // The same from where the caret stands.
+    qv::TReplaceDialog& ReplaceDialogAtCaret(const char* find, const char* replacement, bool down)
+    {
         qv::TReplaceDialog& dialog = OpenSearchDialog(window.framePublic->rvActionReplace1);
         Type(QString::fromUtf8(find));
         Press(Qt::Key_Tab);
@@ -323,6 +329,184 @@ TEST_F(UserReplaceAtAWrap, ReplacingOrTypingOverABlankSwallowedAtAWrapReplacesIt
                         EXPECT_EQ(runs, replacedRuns);
                     }
                 }
+            }
+        }
+    }
+}
+
+}
+
+namespace {
+
+// A paragraph of a bold word and two regular ones, "bold word more" or "אבגד הוז חטי", in a
+// publication (or its table's cell) so narrow that the line wraps after the bold word and the
+// blank after it is swallowed at the wrap.
+struct UserTypeOverAWrap : UserReplaceAtAWrap {
+    struct Script {
+        const char* name;
+        bool rightToLeft;
+        const char* bold;
+        const char* regular;
+        const char* letter;
+    };
+    void WriteBoldWordAndWrap(const Script& script, bool inCell)
+    {
+        // 70 pixels at the root, 80 in the cell (its borders and padding take their part).
+        WriteNarrow("", inCell ? 80 : 70, inCell);
+        if (script.rightToLeft) {
+            window.framePublic->rvActionParaRTL1->trigger();
+            Settle();
+        }
+        ClickToolButtonOf(window.framePublic->rvActionFontBold1);
+        Type(QString::fromUtf8(script.bold));
+        ClickToolButtonOf(window.framePublic->rvActionFontBold1);
+        Type(QString::fromUtf8(script.regular));
+    }
+    TCustomZozaRizaEdit& Inner() { return *Editor().GetInnermostEditor(); }
+    // The index of the piece that starts line `line` (from 0) of the text; -1 when there is none.
+    int LineStart(int line)
+    {
+        for (int i = 0; i < Text().DrawItems.Count(); ++i)
+            if (Text().DrawItems.GetItem(i)->StartsLine() && line-- == 0)
+                return i;
+        return -1;
+    }
+    // A point of a piece where the editor that shows it has it on the screen, in the coordinates
+    // of PublicationViewport: `along` of its width (0 its start, 1 its end) the way it reads.
+    QPoint PointOf(int pieceNo, double along)
+    {
+        TCustomZozaRizaEdit& editor = Inner();
+        const TRVDrawLineInfo& piece = *Text().DrawItems.GetItem(pieceNo);
+        const bool reversed = piece.BiDiLevel != RVNoBiDiLevel && piece.BiDiLevel % 2 != 0;
+        const int x = piece.Left + int((reversed ? 1 - along : along) * piece.Width);
+        const QPoint at(x - editor.HPos(), piece.Top + piece.Height / 2 - editor.VPos() * editor.GetVSmallStep());
+        return editor.viewport()->mapTo(PublicationViewport(), at);
+    }
+    // A double click as the window system delivers it: a press and a release, then the double
+    // click and its release.
+    void DoubleClickAt(QPoint at)
+    {
+        Mouse(QTest::MousePress, at);
+        Mouse(QTest::MouseRelease, at);
+        Mouse(QTest::MouseDClick, at);
+        Mouse(QTest::MouseRelease, at);
+        Settle();
+    }
+};
+
+// Text typed over a selection takes the style of the text selected, as a replacement does. In a
+// line that wraps after a bold word, the regular blank after it is swallowed at the wrap: selected
+// by Shift+Left from the next line's start, by Shift+Right from the line's end or by the mouse
+// either way, the letter typed over it went into the bold word; found by Replace, the letter put
+// in its place stays regular. The bold word selected by a double click gave way to a regular
+// letter. So in a left-to-right Latin paragraph and a right-to-left Hebrew one, at the root and in
+// a table cell.
+TEST_F(UserTypeOverAWrap, TextTypedOverASelectionTakesTheStyleOfTheTextSelected)
+{
+    enum class Way { ShiftLeft, ShiftRight, DragBack, DragOn, DoubleClickBold, DoubleClickAfter, ReplaceDown, ReplaceUp };
+    struct Case {
+        const char* name;
+        Way way;
+        const char* selected[2]; // the text selected before the letter is typed: Latin, Hebrew
+        const char* runs[2]; // the runs after it
+    };
+    const Script scripts[] = {
+        {"Latin", false, "bold", " word more", "x"},
+        {"Hebrew", true, "\xD7\x90\xD7\x91\xD7\x92\xD7\x93",
+            " \xD7\x94\xD7\x95\xD7\x96 \xD7\x97\xD7\x98\xD7\x99", "\xD7\xA9"},
+    };
+    const char* const blankReplaced[] = {"B:bold|xword more",
+        "B:\xD7\x90\xD7\x91\xD7\x92\xD7\x93|\xD7\xA9\xD7\x94\xD7\x95\xD7\x96 \xD7\x97\xD7\x98\xD7\x99"};
+    const Case cases[] = {
+        {"Shift+Left from the next line's start", Way::ShiftLeft, {" ", " "}, {blankReplaced[0], blankReplaced[1]}},
+        {"Shift+Right from the line's end", Way::ShiftRight, {" ", " "}, {blankReplaced[0], blankReplaced[1]}},
+        {"dragged from the next line's start to the line's end", Way::DragBack, {" ", " "},
+            {blankReplaced[0], blankReplaced[1]}},
+        {"dragged from the line's end to the next line's start", Way::DragOn, {" ", " "},
+            {blankReplaced[0], blankReplaced[1]}},
+        {"the bold word double-clicked", Way::DoubleClickBold, {"bold", "\xD7\x90\xD7\x91\xD7\x92\xD7\x93"},
+            {"B:x| word more", "B:\xD7\xA9| \xD7\x94\xD7\x95\xD7\x96 \xD7\x97\xD7\x98\xD7\x99"}},
+        {"the word after the wrap double-clicked", Way::DoubleClickAfter, {"word", "\xD7\x94\xD7\x95\xD7\x96"},
+            {"B:bold| x more", "B:\xD7\x90\xD7\x91\xD7\x92\xD7\x93| \xD7\xA9 \xD7\x97\xD7\x98\xD7\x99"}},
+        {"Replace searching down from the line's end", Way::ReplaceDown, {" ", " "}, {blankReplaced[0], blankReplaced[1]}},
+        {"Replace searching up from the next line's start", Way::ReplaceUp, {" ", " "},
+            {blankReplaced[0], blankReplaced[1]}},
+    };
+    for (int s = 0; s < 2; ++s) {
+        const Script& script = scripts[s];
+        for (const bool inCell : {false, true}) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(script.name) + (inCell ? ", in a cell, " : ", at the root, ") + c.name);
+                WriteBoldWordAndWrap(script, inCell);
+                // The first line holds the bold word alone; the next starts after the blank.
+                const int next = LineStart(1);
+                ASSERT_GT(next, 0) << Runs(Text());
+                ASSERT_EQ(Text().DrawItems.GetItem(next)->ItemNo, 1);
+                ASSERT_EQ(Text().DrawItems.GetItem(next)->Offs, 2);
+                int lines = 0;
+                while (LineStart(lines) >= 0)
+                    ++lines;
+                // Typing left the caret at the end of the last line.
+                auto toNextLineStart = [&] {
+                    for (int line = lines - 1; line > 1; --line)
+                        Press(Qt::Key_Up);
+                    Press(Qt::Key_Home);
+                };
+                auto toFirstLineEnd = [&] {
+                    for (int line = lines - 1; line > 0; --line)
+                        Press(Qt::Key_Up);
+                    Press(Qt::Key_End);
+                };
+                // A click on the bold word first: the press after the click that opened a
+                // cell's editor counts as a double click for a while.
+                auto drag = [&](QPoint from, QPoint to) {
+                    const QPoint bold = PointOf(0, 0.5);
+                    Mouse(QTest::MousePress, bold);
+                    Mouse(QTest::MouseRelease, bold);
+                    Mouse(QTest::MousePress, from);
+                    Mouse(QTest::MouseMove, (from + to) / 2);
+                    Mouse(QTest::MouseMove, to);
+                    Mouse(QTest::MouseRelease, to);
+                    Settle();
+                };
+                const QPoint lineEnd = PointOf(0, 1) + QPoint(script.rightToLeft ? -2 : 2, 0);
+                const QPoint nextLineStart = PointOf(next, 0);
+                const bool replacing = c.way == Way::ReplaceDown || c.way == Way::ReplaceUp;
+                switch (c.way) {
+                case Way::ShiftLeft:
+                    toNextLineStart();
+                    Press(Qt::Key_Left, Qt::ShiftModifier);
+                    break;
+                case Way::ShiftRight:
+                    toFirstLineEnd();
+                    Press(Qt::Key_Right, Qt::ShiftModifier);
+                    break;
+                case Way::DragBack: drag(nextLineStart, lineEnd); break;
+                case Way::DragOn: drag(lineEnd, nextLineStart); break;
+                case Way::DoubleClickBold: DoubleClickAt(PointOf(0, 0.5)); break;
+                // The middle of the word's second letter.
+                case Way::DoubleClickAfter: DoubleClickAt(PointOf(next, 1.5 / Text().DrawItems.GetItem(next)->Length)); break;
+                case Way::ReplaceDown: toFirstLineEnd(); break;
+                case Way::ReplaceUp: toNextLineStart(); break;
+                }
+                if (replacing) {
+                    const bool down = c.way == Way::ReplaceDown;
+                    qv::TReplaceDialog& dialog = ReplaceDialogAtCaret(" ", script.letter, down);
+                    // The first click finds the blank, the second replaces it and looks for the
+                    // next: down the one between the regular words, up nothing (at the root the
+                    // search asks to go on from the end: no).
+                    Click(dialog.ReplaceButton());
+                    EXPECT_EQ(qv::Utf16ToUtf8(Inner().GetSelTextW()), c.selected[s]);
+                    if (!down && !inCell)
+                        dialogs.AnswerNext(qv::mrNo);
+                    Click(dialog.ReplaceButton());
+                    EXPECT_TRUE(dialogs.AllAnswersUsed());
+                    CloseWithEscape(dialog);
+                } else {
+                    ASSERT_EQ(qv::Utf16ToUtf8(Inner().GetSelTextW()), c.selected[s]);
+                    Type(QString::fromUtf8(script.letter));
+                }
+                EXPECT_EQ(Runs(Text()), c.runs[s]);
             }
         }
     }
