@@ -683,31 +683,84 @@ TEST_F(UserLettersWithMarks, AnAccentTypedOnItsOwnIsShapedWithItsLetter)
 
 namespace {
 
-// A copy of the image without the rules of tables drawn on it: every pixel of ink in a straight
-// run, across or down, at least that long (longer than any stroke of a letter).
-QImage WithoutRules(const QImage& image, int longest)
-{
-    QImage shown = image.convertToFormat(QImage::Format_RGB32);
-    auto ink = [&](int x, int y) { return qGray(image.pixel(x, y)) < 128; };
-    auto clear = [&](int x, int y) { shown.setPixel(x, y, qRgb(255, 255, 255)); };
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0, from = 0; x <= image.width(); ++x)
-            if (x == image.width() || !ink(x, y)) {
-                if (x - from >= longest)
-                    for (int k = from; k < x; ++k)
-                        clear(k, y);
-                from = x + 1;
+// The ink (pixels darker than mid grey) of an image as a grid, read once row by row, without the
+// rules of tables drawn on it: every run of ink across or down at least `longest` pixels long
+// (longer than any stroke of a letter) is taken out.
+struct InkWithoutRules {
+    int Width, Height;
+    std::vector<char> Ink;
+
+    InkWithoutRules(const QImage& drawn, int longest)
+        : Width(drawn.width())
+        , Height(drawn.height())
+        , Ink(size_t(Width) * size_t(Height))
+    {
+        const QImage image = drawn.convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < Height; ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < Width; ++x)
+                Ink[At(x, y)] = qGray(row[x]) < 128;
+        }
+        // Runs are found on the ink as drawn, across and down alike, before any is cleared.
+        std::vector<char> rule(Ink.size());
+        auto mark = [&](int count, int length, auto at) {
+            for (int i = 0; i < count; ++i)
+                for (int k = 0, from = 0; k <= length; ++k)
+                    if (k == length || !Ink[at(i, k)]) {
+                        if (k - from >= longest)
+                            for (int j = from; j < k; ++j)
+                                rule[at(i, j)] = 1;
+                        from = k + 1;
+                    }
+        };
+        mark(Height, Width, [&](int y, int x) { return At(x, y); });
+        mark(Width, Height, [&](int x, int y) { return At(x, y); });
+        for (size_t i = 0; i < Ink.size(); ++i)
+            Ink[i] = Ink[i] && !rule[i];
+    }
+    size_t At(int x, int y) const { return size_t(y) * size_t(Width) + size_t(x); }
+    bool InkAt(int x, int y) const { return x >= 0 && y >= 0 && x < Width && y < Height && Ink[At(x, y)]; }
+    // The bounding box of the ink within the rows.
+    QRect Bounds(int top, int bottom) const
+    {
+        QRect bounds;
+        for (int y = top; y <= bottom; ++y) {
+            int left = Width, right = -1;
+            for (int x = 0; x < Width; ++x)
+                if (Ink[At(x, y)]) {
+                    left = std::min(left, x);
+                    right = x;
+                }
+            if (right >= 0)
+                bounds |= QRect(left, y, right - left + 1, 1);
+        }
+        return bounds;
+    }
+    // The bands of rows that hold ink, each with the columns its ink spans, from the top.
+    std::vector<QRect> Lines() const
+    {
+        std::vector<QRect> lines;
+        for (int y = 0, from = -1; y <= Height; ++y) {
+            const bool inked = y < Height && std::any_of(Ink.begin() + At(0, y), Ink.begin() + At(0, y) + Width, [](char c) { return c; });
+            if (inked && from < 0)
+                from = y;
+            else if (!inked && from >= 0) {
+                lines.push_back(Bounds(from, y - 1));
+                from = -1;
             }
-    for (int x = 0; x < image.width(); ++x)
-        for (int y = 0, from = 0; y <= image.height(); ++y)
-            if (y == image.height() || !ink(x, y)) {
-                if (y - from >= longest)
-                    for (int k = from; k < y; ++k)
-                        clear(x, k);
-                from = y + 1;
-            }
-    return shown;
-}
+        }
+        return lines;
+    }
+    // The pixels of the two areas (of one size) whose ink differs.
+    int Difference(const QRect& a, const QRect& b) const
+    {
+        int differing = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                differing += InkAt(a.left() + x, a.top() + y) != InkAt(b.left() + x, b.top() + y);
+        return differing;
+    }
+};
 
 } // namespace
 
@@ -821,28 +874,31 @@ TEST_F(UserLettersWithMarks, AMarkTypedOnItsOwnSitsOnItsLetterInEveryScript)
         Press(Qt::Key_Return);
         Press(Qt::Key_Return);
         auto compare = [](const QImage& drawn, int em, const char* output) {
-            const QImage image = WithoutRules(drawn, em * 5 / 2);
+            const InkWithoutRules image(drawn, em * 5 / 2);
             // The two lines of text are the widest bands of ink (a printed page has its number
             // besides).
-            std::vector<QRect> lines = InkLines(image);
+            std::vector<QRect> lines = image.Lines();
             std::sort(lines.begin(), lines.end(), [](const QRect& a, const QRect& b) { return a.width() > b.width(); });
             ASSERT_GE(lines.size(), 2u) << output;
             if (lines[0].top() > lines[1].top())
                 std::swap(lines[0], lines[1]);
-            const QRect split = InkBounds(image, QRect(0, lines[0].top(), image.width(), lines[0].height()));
-            const QRect one = InkBounds(image, QRect(0, lines[1].top(), image.width(), lines[1].height()));
+            const QRect split = lines[0], one = lines[1];
             EXPECT_EQ(split.width(), one.width()) << output;
             EXPECT_EQ(split.left(), one.left()) << output;
             // The same pixels, from the line's top down to its base.
             const int height = std::max(split.height(), one.height());
             const QRect a(split.left() - 2, split.bottom() + 1 - height, split.width() + 4, height);
             const QRect b(a.left(), one.bottom() + 1 - height, a.width(), height);
-            EXPECT_EQ(InkDifference(image, a, b), 0) << output << ": the mark is not drawn as in one text";
+            EXPECT_EQ(image.Difference(a, b), 0) << output << ": the mark is not drawn as in one text";
         };
         // 36 points are 48 pixels on the screen, 150 dots on the page at 300 dots an inch.
         compare(PublicationOnScreen(), 48, "on the screen");
         ClickToolButtonOf(f.rvActionQuickPrint1);
-        compare(PrintedPage(QSize(2480, 3508)), 150, "on paper");
+        // Only the top of the page, where both lines stand, at 300 dots an inch.
+        const QString rendered = folder.filePath("top-of-page");
+        Run("pdftoppm", {"-png", "-singlefile", "-scale-to-x", "2480", "-scale-to-y", "3508", "-W", "2480", "-H", "1200",
+                            QString::fromStdString(printer.PdfPath), rendered});
+        compare(QImage(rendered + ".png"), 150, "on paper");
     }
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
