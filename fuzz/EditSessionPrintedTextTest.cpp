@@ -359,3 +359,50 @@ TEST(EditSessionPrintedText, ItemsOfAParagraphInVisualOrderReadInTheLayoutsOrder
         EXPECT_NE(session::ComparePrinted({logical}, QString::fromUtf8(c.Printed), [](char32_t) { return true; }), "");
     }
 }
+
+// A paragraph with a tab, as a session printed it: "Žluťoučký word word Ελλάδ", a tab, "word ", a
+// line break and "ук éภาษา". pdftotext reads the word after the tab, far right, as a column of its
+// own after the line below, which stands under the text before the tab; a wrapped line after a
+// tab may be read so too. The order of the text before the tab and of the letters of each word
+// is still checked (the words after the tab may be read in any order).
+TEST(EditSessionPrintedText, TheLinesBelowATabMayBeReadBeforeTheColumnAfterIt)
+{
+    // The pieces as the session makes them: parts around the tab and, after it, at blanks and
+    // before the line break.
+    auto paragraph = [](bool afterTab) {
+        PrintedPiece p("paragraph 1");
+        p.Add(QString::fromUtf8("Žluťoučký word word Ελλάδ"), Shows::Always);
+        p.Part();
+        p.AfterTab = afterTab;
+        p.Part();
+        p.Add("word alpha beta ", Shows::Always);
+        if (afterTab)
+            p.Part();
+        p.Add(QString::fromUtf8("ук éภาษา"), Shows::Always);
+        return p;
+    };
+    struct Case {
+        const char* Printed;
+        bool Reads;
+    };
+    const Case cases[] = {
+        {"Žluťoučký word word Ελλάδ word alpha beta\nук éภาษา\n\f", true},
+        {"Žluťoučký word word Ελλάδ\nук éภาษา\n\nword alpha beta\n\f", true},
+        // The column after the tab wrapped after "alpha".
+        {"Žluťoučký word word Ελλάδ\nbeta ук éภาษา\n\nword alpha\n\f", true},
+        // Out of order before the tab, or inside a word of the column or of the line below it.
+        {"Žluťoučký word Ελλάδ word\nук éภาษา\n\nword alpha beta\n\f", false},
+        {"Žluťoučký word word Ελλάδ\nук éภาษา\n\nword lapha beta\n\f", false},
+        {"Žluťoučký word word Ελλάδ\nук éาภษา\n\nword alpha beta\n\f", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Printed);
+        const QString printed = QString::fromUtf8(c.Printed);
+        EXPECT_EQ(session::ComparePrinted({paragraph(true)}, printed, [](char32_t) { return true; }).empty(), c.Reads);
+    }
+    // Without the places after the tab where a line may start, the lines below it do not read
+    // before the column.
+    EXPECT_NE(session::ComparePrinted({paragraph(false)}, QString::fromUtf8(cases[1].Printed), [](char32_t) {
+        return true;
+    }), "");
+}

@@ -334,17 +334,39 @@ void PrintedPiece::Add(const QString& text, Shows how, bool capitals)
     qsizetype control = 0;
     while (control < text.size() && !IsDirectionControl(text[control].unicode()))
         ++control;
-    AddCharacters(ReadableCharacters(text.left(control)), how, capitals, Order::Together);
+    AddText(text.left(control), how, capitals, Order::Together);
     if (control == text.size())
         return;
     const QString rest = text.mid(control);
     Overridden = rest.contains(QChar(0x202D)) || rest.contains(QChar(0x202E));
-    AddCharacters(ReadableCharacters(rest), how, capitals, Overridden ? Order::EachAlone : Order::InRuns);
+    AddText(rest, how, capitals, Overridden ? Order::EachAlone : Order::InRuns);
 }
 
 void PrintedPiece::AddInRuns(const QString& text, Shows how, bool capitals)
 {
-    AddCharacters(ReadableCharacters(text), how, capitals, Overridden ? Order::EachAlone : Order::InRuns);
+    AddText(text, how, capitals, Overridden ? Order::EachAlone : Order::InRuns);
+}
+
+void PrintedPiece::AddText(const QString& text, Shows how, bool capitals, Order order)
+{
+    if (!AfterTab) {
+        AddCharacters(ReadableCharacters(text), how, capitals, order);
+        return;
+    }
+    // The words apart, each after a part; a word that starts with a combining mark stays with
+    // the one before it, whose letter the mark is drawn on.
+    QStringList words;
+    for (const QString& word : text.split(QRegularExpression("\\s+"))) {
+        if (!words.isEmpty() && !word.isEmpty() && QChar::isMark(word.toUcs4().front()))
+            words.back() += ' ' + word;
+        else
+            words << word;
+    }
+    for (qsizetype k = 0; k < words.size(); ++k) {
+        if (k > 0)
+            Part();
+        AddCharacters(ReadableCharacters(words[k]), how, capitals, order);
+    }
 }
 
 void PrintedPiece::AddCharacters(std::u32string chars, Shows how, bool capitals, Order order)

@@ -46,6 +46,14 @@ struct PrintedPiece {
     std::vector<char> Parts {0};
     // An override was added: the characters after it each stand alone.
     bool Overridden = false;
+    // A tab was added: pdftotext may read the text after it to its line's end as a column of its
+    // own, and the next lines of the paragraph before that column, below the text before the
+    // tab. Reading may then leave and come back at every place after the tab where a line may
+    // start: at each blank of the text added (a part is put there) and at a line break (the
+    // caller puts one).
+    // FIXME: a line of a script written without blanks (Thai, Chinese) may also start inside a
+    // word; reading may go on there only from a blank or a line break.
+    bool AfterTab = false;
 
     // Adds the readable characters of the text, all showing as `how` (a hyphen-minus that shows
     // always as one that may lack), in either case when its style prints capitals. From a
@@ -63,6 +71,8 @@ private:
     // How characters added stand: together in their order, each run of one direction apart, or
     // each character apart.
     enum class Order { Together, InRuns, EachAlone };
+    // Adds the text's readable characters, with a part at each blank after a tab.
+    void AddText(const QString& text, Shows how, bool capitals, Order order);
     void AddCharacters(std::u32string chars, Shows how, bool capitals, Order order);
 };
 
@@ -88,7 +98,8 @@ std::u32string ReadableCharacters(const QString& text);
 // paragraph). The pieces have parts at their starts and ends (a footnote, a
 // header, table cells may come before or after the lines around them, or be read into one word
 // with them), around list markers, note numbers (which pdftotext may read apart, raised), tabs
-// (pdftotext may read the text after one as a column of its own) and the other objects, and
+// (pdftotext may read the text after one as a column of its own, and the lines below before it:
+// see PrintedPiece::AfterTab) and the other objects, and
 // between the items of a paragraph that the layout puts in visual order (it reads right to left,
 // or it holds right-to-left text or text of a style with a reading order of its own), whose
 // pieces of a line stand in the order of their levels.

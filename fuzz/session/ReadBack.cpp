@@ -30,7 +30,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -122,6 +124,31 @@ bool StartsOffPage(TCustomRVData& data, TRVStyle& style, int first, bool marker,
     return indent >= printWidth;
 }
 
+// Whether the paragraph made of items first .. last holds text so large that a line of it may not
+// fit between the top of a printed page's text area and the sheet's bottom edge, `lineRoom`
+// points (0: unknown): the Font dialog takes sizes up to 999 points, taller than an A4
+// sheet. Printing puts such a line at the top of a page of its own, where its baseline, and with
+// it every character of the line, lies beyond the sheet: the glyphs show in part, cut at the
+// sheet's edge, and pdftotext reads none of them. No face of ours rises more than one and a half
+// times its size above its baseline; which of the paragraph's lines share a line with the large
+// text only the layout of the page tells, so the whole paragraph is taken as such.
+bool HasLineTallerThanPage(TCustomRVData& data, TRVStyle& style, int first, int last, int lineRoom)
+{
+    if (lineRoom <= 0)
+        return false;
+    for (int i = first; i <= last; ++i) {
+        TCustomRVItemInfo* item = data.GetItem(i);
+        // Text, and a note's number in its text style.
+        const int styleNo = item->StyleNo >= 0 ? data.GetActualStyle(*item) : item->GetAssociatedTextStyleNo();
+        if (styleNo < 0 || styleNo >= style.TextStyles().Count())
+            continue;
+        const std::int64_t points = std::abs(std::int64_t {style.TextStyles()[styleNo].Size});
+        if (points * 3 / 2 >= lineRoom)
+            return true;
+    }
+    return false;
+}
+
 // Whether the layout puts the lines of the paragraph made of items first .. last in visual
 // order: it reads right to left, or holds right-to-left text or text of a style with a reading
 // order of its own.
@@ -150,7 +177,7 @@ bool InVisualOrder(TCustomRVData& data, TRVStyle& style, int first, int last)
 // objects, and around every item of a paragraph that the layout puts in visual order; the text of
 // a style with a reading order of its own stands in runs that the drawing orders.
 void PrintablePieces(TCustomRVData& data, TRVStyle& style, const std::string& where, std::vector<PrintedPiece>& out,
-    std::vector<PrintedPiece>& notes, int depth, int printWidth, bool beyondPage)
+    std::vector<PrintedPiece>& notes, int depth, int printWidth, int lineRoom, bool beyondPage)
 {
     if (depth > 16)
         return;
@@ -165,8 +192,9 @@ void PrintablePieces(TCustomRVData& data, TRVStyle& style, const std::string& wh
             while (last + 1 < data.GetItemCount() && !data.GetItem(last + 1)->IsParaStart())
                 ++last;
             visualOrder = InVisualOrder(data, style, i, last);
-            markerOffPage = beyondPage || StartsOffPage(data, style, i, true, printWidth);
-            textOffPage = beyondPage || StartsOffPage(data, style, i, false, printWidth);
+            const bool tooTall = HasLineTallerThanPage(data, style, i, last, lineRoom);
+            markerOffPage = beyondPage || tooTall || StartsOffPage(data, style, i, true, printWidth);
+            textOffPage = beyondPage || tooTall || StartsOffPage(data, style, i, false, printWidth);
         }
         if (auto* table = dynamic_cast<TRVTableItemInfo*>(item)) {
             // A table whose cells' contents and fixed widths need more room than the printed text
@@ -181,13 +209,15 @@ void PrintablePieces(TCustomRVData& data, TRVStyle& style, const std::string& wh
                         PrintablePieces(*cell->GetRVData(), style,
                             where + "paragraph " + std::to_string(paragraph) + " cell " + std::to_string(r) + ","
                                 + std::to_string(c) + " ",
-                            out, notes, depth + 1, printWidth, tableBeyondPage);
+                            out, notes, depth + 1, printWidth, lineRoom, tableBeyondPage);
             continue;
         }
         PrintedPiece& piece = out.back();
         const bool wraps = !(style.ParaStyles()[item->ParaNo].Options & rvpaoNoWrap) && !textOffPage;
-        if (!item->IsText() || visualOrder)
+        if (!item->IsText() || visualOrder || (piece.AfterTab && item->GetBR()))
             piece.Part();
+        if (dynamic_cast<TRVTabItemInfo*>(item))
+            piece.AfterTab = true;
         if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item)) {
             AddMarker(*marker, style, piece, markerOffPage);
         } else if (auto* label = dynamic_cast<TRVLabelItemInfo*>(item)) {
@@ -204,7 +234,7 @@ void PrintablePieces(TCustomRVData& data, TRVStyle& style, const std::string& wh
                 std::vector<PrintedPiece> text;
                 PrintablePieces(*note->Document, style,
                     (endnote ? "endnote " : "footnote ") + label->Text + " ", text, notes,
-                    depth + 1, printWidth, false);
+                    depth + 1, printWidth, lineRoom, false);
                 notes.insert(notes.end(), text.begin(), text.end());
             }
         } else if (item->StyleNo >= 0) {
@@ -415,10 +445,16 @@ void ReadBack::CheckPdfFile(const std::string& path, TZozaRizaEdit& document, bo
     const QString printed = QString::fromStdString(text.Out);
     std::vector<PrintedPiece> pieces, notes;
     // The printed text area's width in screen pixels, as the print formatted it.
-    const int printWidth = Print && Print->PrintableRV().MainData().HadCanvas
-        ? DeviceToScreenX(Print->PrintableRV().PageClientWidth, &Print->PrintableRV().MainData().PrnSaD)
+    TCustomMainPtblRVData* page = Print && Print->PrintableRV().MainData().HadCanvas ? &Print->PrintableRV().MainData()
+                                                                                     : nullptr;
+    const int printWidth = page ? DeviceToScreenX(Print->PrintableRV().PageClientWidth, &page->PrnSaD) : 0;
+    // The height from the top of the text area to the sheet's bottom edge, in points.
+    const int lineRoom = page && page->PrnSaD.ppiyDevice > 0
+        ? static_cast<int>(
+              std::int64_t {page->GetPrintableHeight() - page->MarginTop + page->UnprintableBottom} * 72
+              / page->PrnSaD.ppiyDevice)
         : 0;
-    PrintablePieces(document.RVData(), *document.GetStyle(), "", pieces, notes, 0, printWidth, false);
+    PrintablePieces(document.RVData(), *document.GetStyle(), "", pieces, notes, 0, printWidth, lineRoom, false);
     pieces.insert(pieces.end(), notes.begin(), notes.end());
     // pdftotext ends each page with a form feed.
     const int pages = static_cast<int>(printed.count(QChar('\f')));

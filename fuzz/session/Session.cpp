@@ -388,10 +388,19 @@ int Session::UndoSteps()
     return steps;
 }
 
+int Session::RedoSteps()
+{
+    int steps = 0;
+    for (TCustomZozaRizaEdit* editor = &Root(); editor; editor = editor->InplaceEditEditor())
+        steps += editor->EditData().FRedoList->Count();
+    return steps;
+}
+
 void Session::Do(const std::function<void()>& work, Inverse inverse, int actions, Kind kind)
 {
     const std::string before = RVFOf(Root(), false);
     const int stepsBefore = UndoSteps();
+    const int redoBefore = RedoSteps();
     const bool writing = kind == Kind::Writing || kind == Kind::Replacing;
     const FolderFiles filesBefore = writing ? FilesIn(m_files.Folder) : FolderFiles();
     // The document the files will hold, on a style sheet of its own: New and Open take the
@@ -432,7 +441,10 @@ void Session::Do(const std::function<void()>& work, Inverse inverse, int actions
         CheckRTFReadsBack();
     if (newHistory)
         return;
-    if (after != before || (kind == Kind::Rewriting && UndoSteps() > stepsBefore))
+    // Redo takes its step off the redo list onto the undo list: the step of an edit that put
+    // back what it replaced puts it back again and changes nothing either.
+    const bool redid = inverse == Inverse::Undo && UndoSteps() - stepsBefore == redoBefore - RedoSteps();
+    if (after != before || ((kind == Kind::Rewriting || redid) && UndoSteps() > stepsBefore))
         CheckUndoOfInput(before, after, beforeCopy, inverse, actions);
     else if (m_checkSteps && UndoSteps() > stepsBefore)
         // Ctrl+Z would then seem to do nothing.

@@ -131,6 +131,8 @@ private:
         Kind kind = Kind::Editing);
     // The actions the undo lists of the editor and of its open cell editors hold.
     int UndoSteps();
+    // The actions their redo lists hold.
+    int RedoSteps();
     // Undo of the input gives the document before it, laid out as a full format of it, and Redo
     // the document after it (after Ctrl+Z, Redo and Undo; after Ctrl+Shift+Z, Undo and Redo).
     void CheckUndoOfInput(

@@ -602,12 +602,15 @@ int FindLineBreakBefore(const TRVUnicodeChar* text, int index, bool skipBlank)
 }
 
 TRVRawByteString PrepareTextForDisplay(const TRVRawByteString& text, const TFontInfo& style, bool keepLast,
-    bool removeZeroWidth, bool showSpecial)
+    bool removeZeroWidth, bool showSpecial, TRVCodePage codePage)
 {
     TRVRawByteString result = text;
     if (style.StyleEx & rvfsAllCaps) {
+        // 8-bit text is upper-cased in its own code page: its bytes read in another one stand
+        // for other characters, whose capitals are yet others (a lone lead byte of Shift-JIS
+        // taken for "ř" of Windows-1250 would turn into the byte of a katakana).
         if (!style.Unicode)
-            result = AnsiUpperCase(result);
+            result = CodePageUpperCase(result, codePage);
         else if (WideApiAvailable)
             result = WideStringToRawUnicode(WideUpperCase(RawUnicodeToWideString(result)));
     }
@@ -812,6 +815,37 @@ std::string AnsiMapCase(std::string_view text, char16_t (*mapChar)(char16_t))
 std::string AnsiUpperCase(std::string_view text) { return AnsiMapCase(text, ToUpper); }
 
 std::string AnsiLowerCase(std::string_view text) { return AnsiMapCase(text, ToLower); }
+
+std::string CodePageUpperCase(std::string_view text, TRVCodePage codePage)
+{
+    const TRVCodePage page = UsedCodePage(codePage);
+    const bool doubleByte = qv::IsDBCSCodePage(page);
+    const std::array<char16_t, 0x80>* ascii = AsciiCaseTable(ToUpper);
+    std::string result(text);
+    for (size_t i = 0; i < result.size();) {
+        const unsigned char byte = static_cast<unsigned char>(result[i]);
+        const size_t length = doubleByte && i + 1 < result.size() && qv::IsDBCSLeadByte(byte, page) ? 2 : 1;
+        if (length == 1 && byte < 0x80) {
+            const char16_t upper = ascii ? (*ascii)[byte] : ToUpper(char16_t(byte));
+            if (upper < 0x80)
+                result[i] = static_cast<char>(upper);
+            ++i;
+            continue;
+        }
+        // A byte the page does not decode reads as "?", which is ASCII and stands for no byte
+        // here beyond it.
+        const std::u16string character = qv::CodePageToUtf16(text.substr(i, length), page);
+        if (character.size() == 1 && character[0] != u'?') {
+            const char16_t upper = ToUpper(character[0]);
+            if (upper != character[0])
+                if (const auto bytes = qv::Utf16ToCodePageExact(std::u16string_view(&upper, 1), page);
+                    bytes && bytes->size() == length)
+                    result.replace(i, length, *bytes);
+        }
+        i += length;
+    }
+    return result;
+}
 
 bool AnsiSameText(std::string_view a, std::string_view b)
 {

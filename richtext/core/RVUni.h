@@ -137,9 +137,10 @@ int FindLineBreakBefore(const TRVUnicodeChar* text, int index, bool skipBlank);
 extern std::uint8_t RVVisibleSpecialCharacters;
 
 // The text of an item in its text style as it is drawn (upper-cased for all-caps, soft hyphens
-// turned into U+200B or U+00AC, zero-width characters removed on request).
+// turned into U+200B or U+00AC, zero-width characters removed on request). 8-bit text is in
+// codePage (0: the ANSI code page), the code page of the item's style, and upper-cased in it.
 TRVRawByteString PrepareTextForDisplay(const TRVRawByteString& text, const TFontInfo& style,
-    bool keepLast, bool removeZeroWidth, bool showSpecial);
+    bool keepLast, bool removeZeroWidth, bool showSpecial, TRVCodePage codePage);
 
 // HTML text of raw Unicode: 8-bit with character references, or UTF-8.
 std::string RawUnicodeToHTML(const TRVRawByteString& text, bool isHTMLCode);
@@ -157,6 +158,11 @@ std::string AnsiHTMLToPage(TRVCodePage codePage, std::string_view html, TRVCodeP
 
 // Upper-casing of 8-bit text in the ANSI code page and of UTF-16 text.
 std::string AnsiUpperCase(std::string_view text);
+// Upper-casing of 8-bit text in the code page (0: the ANSI code page), character by character, so
+// that the result has the text's length and each character its bytes: a character whose capital
+// the code page lacks or holds in another number of bytes, and bytes that are no character of
+// the page (a lead byte without its trail byte), stay as they are.
+std::string CodePageUpperCase(std::string_view text, TRVCodePage codePage);
 std::u16string WideUpperCase(std::u16string_view text);
 std::string AnsiLowerCase(std::string_view text);
 // Letter or digit by the character tables of the system locale.

@@ -272,6 +272,9 @@ void TRVEditRVData::BuildCaretStops(int caretPosition)
                 // The caret at the start of a piece after the line's first has the stop at the
                 // end of the piece before, which stands for the same place.
                 const bool caretHere = onCaret && (P >= 0 || i == first);
+                // Justification widens the blank that begins a piece: in one read left to right
+                // that blank, and the place before it, begin at the piece's left edge.
+                const bool leftToRight = !PieceReadsRightToLeft(i);
                 for (int j : boundaries) {
                     if (j == 0 && i != first)
                         continue;
@@ -284,8 +287,10 @@ void TRVEditRVData::BuildCaretStops(int caretPosition)
                         caretPending = caretPending || isCaret;
                         continue;
                     }
-                    builder.Add(positions[static_cast<size_t>(j)] + piece.Left + piece.JustifySpace, i, j + 1, 0,
-                        false);
+                    const int x = j == 0 && leftToRight
+                        ? piece.Left + positions[0]
+                        : positions[static_cast<size_t>(j)] + piece.Left + piece.JustifySpace;
+                    builder.Add(x, i, j + 1, 0, false);
                     if (std::exchange(caretPending, false) || isCaret)
                         caretStop = builder.Last();
                 }

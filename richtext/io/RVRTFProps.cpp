@@ -1935,6 +1935,14 @@ void TRVRTFReaderProperties::MoveRowIntoTable(TableBuild& b)
                                                    && from->GetItem(0)->IsText() && into.GetItemCount() > 0))
             into.MoveItemsFrom(from);
     };
+    // The content of cells of no width at the row's start, before any cell to join them to: it
+    // goes into the first cell that takes content, ahead of that cell's own.
+    std::vector<int> leading;
+    auto takeLeading = [&](TRVTableCellData& into) {
+        for (int i : leading)
+            moveInto(into, content(i));
+        leading.clear();
+    };
     const int defs = static_cast<int>(row.Cells.size());
     for (int i = 0; i < defs; ++i) {
         const TRVRTFCellProperties& def = row.Cells[i];
@@ -1949,7 +1957,10 @@ void TRVRTFReaderProperties::MoveRowIntoTable(TableBuild& b)
                 }
                 moveInto(*last, content(i));
                 lastContent = last;
-            }
+            } else if (!lastContent)
+                leading.push_back(i);
+            else
+                moveInto(*lastContent, content(i));
             continue;
         }
         if (def.VMerge == 2 && rowIndex > 0) {
@@ -1957,6 +1968,7 @@ void TRVRTFReaderProperties::MoveRowIntoTable(TableBuild& b)
             TRVTableCellData* above = grid.GetMainCell(rowIndex - 1, col, mainRow, mainCol);
             if (above && mainCol == col && mainRow + above->RowSpan == rowIndex) {
                 ++above->RowSpan;
+                takeLeading(*above);
                 moveInto(*above, content(i));
                 lastContent = above;
                 const int covered = col + above->ColSpan;
@@ -2001,6 +2013,7 @@ void TRVRTFReaderProperties::MoveRowIntoTable(TableBuild& b)
             cell.BestWidth = Round((bounds[end] - bounds[col]) * x);
         cell.VAlign = def.VAlign == 1 ? rvcBottom : def.VAlign == 2 ? rvcMiddle : rvcTop;
         cell.Clear();
+        takeLeading(cell);
         moveInto(cell, content(i));
         last = lastContent = &cell;
         lastEnd = end;
@@ -2009,13 +2022,15 @@ void TRVRTFReaderProperties::MoveRowIntoTable(TableBuild& b)
     // Positions the row leaves free get an empty cell without borders. What the row has beyond
     // its definitions goes into the last cell that took content; in a row without any cell of
     // its own (a \trowd again just before \row) into the cell that fills it.
-    const bool overflow = defs < scratch->Count();
+    const bool overflow = defs < scratch->Count() || !leading.empty();
     if (col < cols) {
         const bool takesOverflow = overflow && !lastContent;
         filler(newRow, col, cols - col, 1, !takesOverflow);
         if (takesOverflow)
             lastContent = newRow->GetCell(col);
     }
+    if (lastContent)
+        takeLeading(*lastContent);
     for (int i = defs; i < scratch->Count(); ++i)
         if (lastContent)
             moveInto(*lastContent, content(i));

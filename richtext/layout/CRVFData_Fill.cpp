@@ -470,13 +470,14 @@ TRVRawByteString TCustomRVFormattedData::DisplayTextOf(int itemNo, int from, int
     const TRVRawByteString part
         = count < 0 ? TRVRawByteString() : CopyItemText(GetItemTextRaw(itemNo), from + 1, count, item->ItemOptions);
     const TRVRawByteString& stored = count < 0 ? GetItemTextRaw(itemNo) : part;
+    const TRVCodePage codePage = GetStyleCodePage(GetActualStyle(*item));
     if (style.Unicode == item->IsUnicode())
-        return PrepareTextForDisplay(stored, style, false, false, special);
+        return PrepareTextForDisplay(stored, style, false, false, special, codePage);
     // The item's own option says how its text is stored.
     TFontInfo asStored;
     asStored.StyleEx = style.StyleEx;
     asStored.Unicode = item->IsUnicode();
-    return PrepareTextForDisplay(stored, asStored, false, false, special);
+    return PrepareTextForDisplay(stored, asStored, false, false, special, codePage);
 }
 
 void TCustomRVFormattedData::FillLineByWords(int itemNo, qv::Canvas& canvas, TRVLineFillState& state,

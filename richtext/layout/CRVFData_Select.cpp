@@ -249,13 +249,14 @@ TRVRawByteString TCustomRVFormattedData::ShownPieceText(int drawItemNo, qv::Canv
     const TRVRawByteString stored = DrawItems.GetString(drawItemNo, *this);
     const bool softWrapAfter = IsDrawItemSoftLineEnd(drawItemNo);
     const bool showSpecial = GetOptions() & rvoShowSpecialCharacters;
+    const TRVCodePage codePage = GetStyleCodePage(styleNo);
     if (fontInfo.Unicode == item->IsUnicode())
-        return PrepareTextForDisplay(stored, fontInfo, softWrapAfter, false, showSpecial);
+        return PrepareTextForDisplay(stored, fontInfo, softWrapAfter, false, showSpecial, codePage);
     TFontInfo asStored;
     asStored.StyleEx = fontInfo.StyleEx;
     asStored.Unicode = item->IsUnicode();
-    const TRVRawByteString shown = PrepareTextForDisplay(stored, asStored, softWrapAfter, false, showSpecial);
-    const TRVCodePage codePage = GetStyleCodePage(styleNo);
+    const TRVRawByteString shown
+        = PrepareTextForDisplay(stored, asStored, softWrapAfter, false, showSpecial, codePage);
     return item->IsUnicode() ? RawUnicodeToAnsi(codePage, shown) : AnsiToRawUnicode(codePage, shown);
 }
 

@@ -13,6 +13,9 @@ namespace {
 
 std::string Twips(double twipsPerPixel, double pixels) { return std::to_string(RVRound(pixels * twipsPerPixel)); }
 
+// The least width of a cell in RTF: readers take cell edges a twip apart for one edge.
+constexpr int MinRTFCellWidthTwips = 2;
+
 // The layout the RTF rows take their cell boundaries from. A table never laid out is laid out
 // for 600 pixels; one in a document that cannot measure (no canvas) gets equal columns.
 void EnsureLayout(TRVTableItemInfo& table)
@@ -371,6 +374,17 @@ void TRVTableItemInfo::SaveCellsRTF(TStream& stream, TCustomRVData& rvData, cons
     const TRVTableItemFormattingInfo& layout = FFormattingInfo;
     // A rectangle that does not begin at the first column stands at the table's left edge.
     const int shift = left > 0 ? layout.ColStarts[left] - layout.ColStarts[0] : 0;
+    // Each column's right edge, the one every row gives the cells ending at it. A column of no
+    // width (no padding and cells whose borders run together leave a narrow one nothing) would
+    // end where the column before it ends, and readers drop a cell that ends where the one before
+    // it ends, or join it to that one, as they do with edges a twip apart: each edge stands
+    // two twips right of the edge before it at least, the first of the row's left edge.
+    std::vector<std::int64_t> rights(colCount);
+    for (std::int64_t edge = RVRound(indent * t), c = left; c < cols; ++c) {
+        const double right = layout.ColStarts[c] + layout.ColWidths[c] - shift + indent + CellHSpacing / 2.0;
+        edge = std::max<std::int64_t>(RVRound(right * t), edge + MinRTFCellWidthTwips);
+        rights[c - left] = edge;
+    }
     for (int r = top; r < rows; ++r) {
         TRVTableRow* row = CellGrid->GetRow(r);
         std::string out = "\\trowd" + align + "\\trgaph"
@@ -448,7 +462,7 @@ void TRVTableItemInfo::SaveCellsRTF(TStream& stream, TCustomRVData& rvData, cons
             rvData.SaveRTFExtra(rv_rtfs_CellProps, nullptr, this, r, c, false, extra);
             out += extra;
             const int last = std::min(mainCol + cell->ColSpan - 1, cols - 1);
-            out += "\\cellx" + Twips(t, layout.ColStarts[last] + layout.ColWidths[last] - shift + indent + CellHSpacing / 2.0);
+            out += "\\cellx" + std::to_string(rights[last - left]);
         }
         // A row of the outermost table is one group: its definition, then its cells. A nested
         // row has its cells first, each a run of paragraphs at its depth, and then its

@@ -419,6 +419,9 @@ int TrvActionFontGrow::GrownSize(int size) const
     std::int64_t n = qv::Round(static_cast<double>(std::int64_t(size) * (100 + std::int64_t(Percent))) / 100.0);
     if (n == size)
         n = size > 0 ? n + 1 : n - 1;
+    // A size already beyond MaxSize (the Font dialog takes larger ones) stays as it is.
+    if (size > 0 && size > MaxSize)
+        return size;
     return SizeInRange(std::min<std::int64_t>(n, MaxSize));
 }
 
@@ -438,8 +441,9 @@ int TrvActionFontShrink::ShrunkSize(int size) const
     std::int64_t n = qv::Round(static_cast<double>(std::int64_t(size) * (100 - std::int64_t(Percent))) / 100.0);
     if (n == size)
         n = n > 0 ? n - 1 : n + 1;
+    // Never below MinSize, and a size already below it stays as it is.
     if (n > 0 && n < MinSize)
-        n = MinSize;
+        n = std::min<std::int64_t>(MinSize, size);
     if (n == 0)
         n = 1;
     return SizeInRange(n);
@@ -458,11 +462,12 @@ TrvActionFontGrowOnePoint::TrvActionFontGrowOnePoint(QObject* owner)
 
 int TrvActionFontGrowOnePoint::GrownSize(int size) const
 {
+    // The magnitude grows by one up to the limit; one already beyond it stays as it is.
     const std::int64_t limit = std::abs(std::int64_t{MaxSize});
     const std::int64_t wide = size;
-    if (wide > 0)
-        return SizeInRange(std::min(wide + 1, limit));
-    return SizeInRange(1 - wide > limit ? -limit : wide - 1);
+    const std::int64_t magnitude = wide > 0 ? wide : -wide;
+    const std::int64_t grown = std::max(magnitude, std::min(magnitude + 1, limit));
+    return SizeInRange(wide > 0 ? grown : -grown);
 }
 
 void TrvActionFontGrowOnePoint::ModifyTextStyle(TCustomZozaRizaEdit&, TFontInfo& style, int, int)
@@ -478,11 +483,12 @@ TrvActionFontShrinkOnePoint::TrvActionFontShrinkOnePoint(QObject* owner)
 
 int TrvActionFontShrinkOnePoint::ShrunkSize(int size) const
 {
+    // The magnitude shrinks by one down to the limit; one already below it stays as it is.
     const std::int64_t limit = std::abs(std::int64_t{MinSize});
     const std::int64_t wide = size;
-    if (wide > 0)
-        return SizeInRange(std::max(wide - 1, limit));
-    return SizeInRange(-1 - wide < limit ? -limit : wide + 1);
+    const std::int64_t magnitude = wide > 0 ? wide : -wide;
+    const std::int64_t shrunk = std::min(magnitude, std::max(magnitude - 1, limit));
+    return SizeInRange(wide > 0 ? shrunk : -shrunk);
 }
 
 void TrvActionFontShrinkOnePoint::ModifyTextStyle(TCustomZozaRizaEdit&, TFontInfo& style, int, int)

@@ -11,11 +11,13 @@
 
 #include "richtext/core/DLines.h"
 #include "richtext/core/RVUni.h"
+#include "richtext/ui/FontRVFrm.h"
 #include "richtext/ui/ItemPropRVFrm.h"
 #include "richtext/ui/ParaRVFrm.h"
 #include "richtext/ui/ZozaRizaActions_Tables.h"
 
 #include <QCheckBox>
+#include <QInputMethodEvent>
 #include <QScrollBar>
 
 #include <string>
@@ -687,7 +689,8 @@ TEST_F(UserEditing, BulletsSelectAllDeleteInANewDocumentAddsNoStep)
 // Every key and tool bar or menu command that finds nothing to change, at every place where
 // there is nothing to change (an empty document, list item, cell and nested cell, and each of
 // them selected): the document stays as it was and no editor has a step more to undo (the Undo
-// command stays disabled in a new document). Commands that do change the place (Delete in an
+// command stays disabled in a new document). So do the size steps at the largest or smallest
+// size or beyond it, an input method's composition given up, and Undo followed by Redo. Commands that do change the place (Delete in an
 // empty list item takes its bullet away) still add a step.
 TEST_F(UserEditing, CommandsThatFindNothingToChangeAddNoStep)
 {
@@ -760,11 +763,46 @@ TEST_F(UserEditing, CommandsThatFindNothingToChangeAddNoStep)
             Press(Qt::Key_Return);
         };
     };
+    // The size box set to a size, as typed into it.
+    auto sizeBox = [&](const char* size) {
+        return [&f, size] {
+            Click(f.cmbFontSize);
+            Press(Qt::Key_A, Qt::ControlModifier);
+            Type(size);
+            Press(Qt::Key_Return);
+            Settle();
+        };
+    };
+    // The Font dialog's size set beyond the largest the size box and the size steps give.
+    auto hugeFont = [&] {
+        WhenModal([](QWidget& modal) {
+            auto& dialog = dynamic_cast<TfrmRVFont&>(modal);
+            Click(dialog.cmbSize);
+            Press(Qt::Key_A, Qt::ControlModifier);
+            Type("999");
+            Click(dialog.btnOk);
+        });
+        ClickToolButtonOf(f.rvActionFontEx1);
+    };
+    // An input method composes text in several scripts, each given up before it is committed.
+    auto composeAndCancel = [] {
+        for (const char* text : {"漢字", "שלום", "สวัสดี", "नमस्ते"}) {
+            QInputMethodEvent preedit(QString::fromUtf8(text), {});
+            QApplication::sendEvent(Focus(), &preedit);
+            Settle();
+            QInputMethodEvent cancel;
+            QApplication::sendEvent(Focus(), &cancel);
+            Settle();
+        }
+    };
     struct Command {
         const char* name;
         std::function<void()> run;
         // Deletes at the caret: in an empty list item it takes the marker away.
         bool deletes;
+        // Makes the place one where the command has nothing to change (before the document is
+        // taken as it was).
+        std::function<void()> prepare = {};
     };
     const Command commands[] = {
         {"Delete", [] { Press(Qt::Key_Delete); }, true},
@@ -796,6 +834,36 @@ TEST_F(UserEditing, CommandsThatFindNothingToChangeAddNoStep)
         {"Fill Colour, OK", ok(f.rvActionFillColor1), false},
         {"Table Properties, OK", ok(f.rvActionTableProperties1), false},
         {"Object Properties, OK", ok(f.rvActionItemProperties1), false},
+        {"Grow Font at the largest size", [&] {
+             // The size steps of ten percent are in the Font menu only.
+             f.rvActionFontGrow1->trigger();
+             Settle();
+         }, false, sizeBox("100")},
+        {"Grow Font One Point at the largest size", [&] { ClickToolButtonOf(f.rvActionFontGrowOnePoint1); }, false,
+            sizeBox("100")},
+        {"Grow Font beyond the largest size", [&] {
+             f.rvActionFontGrow1->trigger();
+             Settle();
+         }, false, hugeFont},
+        {"Grow Font One Point beyond the largest size", [&] { ClickToolButtonOf(f.rvActionFontGrowOnePoint1); },
+            false, hugeFont},
+        {"Shrink Font at the smallest size", [&] {
+             f.rvActionFontShrink1->trigger();
+             Settle();
+         }, false, sizeBox("1")},
+        {"Shrink Font One Point at the smallest size", [&] { ClickToolButtonOf(f.rvActionFontShrinkOnePoint1); },
+            false, sizeBox("1")},
+        {"an input method composing, cancelled", composeAndCancel, false},
+        {"Ctrl+Z, Ctrl+Shift+Z", [] {
+             Press(Qt::Key_Z, Qt::ControlModifier);
+             Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+         }, false},
+        {"Undo, Redo", [&] {
+             if (f.rvActionUndo1->isEnabled())
+                 ClickToolButtonOf(f.rvActionUndo1);
+             if (f.rvActionRedo1->isEnabled())
+                 ClickToolButtonOf(f.rvActionRedo1);
+         }, false},
     };
     auto steps = [&] {
         int n = 0;
@@ -811,6 +879,8 @@ TEST_F(UserEditing, CommandsThatFindNothingToChangeAddNoStep)
             ClickToolButtonOf(f.rvActionNew1);
             Click(PublicationViewport(), QPoint(20, 10));
             place.make();
+            if (command.prepare)
+                command.prepare();
             const std::string before = Rvf();
             const int stepsBefore = steps();
             command.run();

@@ -6,6 +6,10 @@
 // drawn alone after a cluster that holds it, no blank inside a word).
 #include "UserWindow.h"
 
+#include "platform/CodePage.h"
+
+#include <cstdio>
+
 namespace {
 
 // A paragraph of the document: its text and whether it reads right to left.
@@ -409,6 +413,66 @@ TEST_F(UserPrintedText, AnAccentTypedInAnotherStyleReadsBackWithItsLetter)
             }
             EXPECT_EQ(printed.join('\n').toStdString(), "Le caf\u00E9 noir");
         }
+}
+
+// Text in All Caps prints in capitals in every script, whether its paragraph stores it as
+// Unicode or as 8-bit text in the code page of its font's charset, and each 8-bit character as
+// the capital of the character it is in that code page (not of the one its byte would be in
+// another). Scripts without case print as they are; so does a byte of Shift-JIS that is no
+// character (a lead byte without its trail byte, shown as "?"). Text without All Caps prints as
+// it stands.
+TEST_F(UserPrintedText, AllCapsPrintsTheCapitalsOfEveryScriptInEveryCodePage)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    // A script's text, the RTF charset and code page of its 8-bit form, and its direction.
+    struct Case {
+        const char* Text;
+        int Charset;
+        unsigned CodePage;
+        bool RightToLeft;
+    };
+    const Case cases[] = {
+        {"žluťoučký kůň", 238, 1250, false},
+        {"ελλάδα γλώσσα", 161, 1253, false},
+        {"жук ёлка", 204, 1251, false},
+        {"漢字 中文", 134, 936, false},
+        {"かな ｶﾅ ｗｏｒｄ", 128, 932, false},
+        {"ภาษาไทย ใหม่", 222, 874, false},
+        {"مرحبا بالعالم", 178, 1256, true},
+    };
+    std::string rtf = "{\\rtf1\\ansi\\deff0\\uc1{\\fonttbl{\\f0\\fswiss Arial;}";
+    for (size_t i = 0; i < std::size(cases); ++i)
+        rtf += "{\\f" + std::to_string(i + 1) + "\\fswiss\\fcharset" + std::to_string(cases[i].Charset) + " Arial;}";
+    rtf += "}\n";
+    QStringList expected;
+    for (const char* caps : {"", "\\caps "})
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const Case& c = cases[i];
+            const QString text = QString::fromUtf8(c.Text);
+            const std::string paragraph
+                = std::string("\\pard\\plain\\fs24") + (c.RightToLeft ? "\\rtlpar\\qr " : "\\ltrpar ");
+            // The 8-bit form: each byte in the code page written as an RTF hexadecimal escape.
+            rtf += paragraph + "{\\f" + std::to_string(i + 1) + " " + caps;
+            for (const char byte : qv::Utf16ToCodePage(text.toStdU16String(), c.CodePage)) {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\'%02x", static_cast<unsigned char>(byte));
+                rtf += escape;
+            }
+            rtf += "}\\par\n";
+            // The Unicode form.
+            rtf += paragraph + "{\\f0 " + caps;
+            for (const char16_t unit : text.toStdU16String())
+                rtf += unit < 0x80 ? std::string(1, char(unit)) : "\\u" + std::to_string(int(std::int16_t(unit))) + "?";
+            rtf += "}\\par\n";
+            const QString shown = *caps ? text.toUpper() : text;
+            expected << shown << shown;
+        }
+    // A lone lead byte of Shift-JIS, which is "ř" in Windows-1250.
+    rtf += "\\pard\\plain\\fs24\\ltrpar{\\f5\\caps a\\'f8}\\par\n}";
+    expected << "A?";
+    OpenPublication();
+    EXPECT_EQ(OpenAndPrint(rtf, "capitals.rtf").join('\n').toStdString(), expected.join('\n').toStdString());
 }
 
 namespace {

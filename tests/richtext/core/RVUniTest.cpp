@@ -278,16 +278,37 @@ TEST(RVUni, PrepareTextForDisplay)
     TFontInfo style;
     style.Unicode = true;
     const std::string text = Raw(u"ab\u00ADc\u200D");
-    EXPECT_EQ(PrepareTextForDisplay(text, style, false, false, false), Raw(u"ab\u200Bc\u200D"));
-    EXPECT_EQ(PrepareTextForDisplay(text, style, false, true, false), Raw(u"abc"));
-    EXPECT_EQ(PrepareTextForDisplay(text, style, false, false, true), Raw(u"ab\u00ACc\u200D"));
+    EXPECT_EQ(PrepareTextForDisplay(text, style, false, false, false, 0), Raw(u"ab\u200Bc\u200D"));
+    EXPECT_EQ(PrepareTextForDisplay(text, style, false, true, false, 0), Raw(u"abc"));
+    EXPECT_EQ(PrepareTextForDisplay(text, style, false, false, true, 0), Raw(u"ab\u00ACc\u200D"));
     // KeepLast leaves a final soft hyphen as it is.
-    EXPECT_EQ(PrepareTextForDisplay(Raw(u"ab\u00AD"), style, true, false, false), Raw(u"ab\u00AD"));
+    EXPECT_EQ(PrepareTextForDisplay(Raw(u"ab\u00AD"), style, true, false, false, 0), Raw(u"ab\u00AD"));
 
     style.StyleEx = rvfsAllCaps;
-    EXPECT_EQ(PrepareTextForDisplay(Raw(u"\u017E\u00ADa"), style, false, true, false), Raw(u"\u017DA"));
+    EXPECT_EQ(PrepareTextForDisplay(Raw(u"\u017E\u00ADa"), style, false, true, false, 0), Raw(u"\u017DA"));
     style.Unicode = false;
-    EXPECT_EQ(PrepareTextForDisplay("\x9E\xAD" "a", style, false, true, false), "\x8E\xAD" "A");
+    EXPECT_EQ(PrepareTextForDisplay("\x9E\xAD" "a", style, false, true, false, 0), "\x8E\xAD" "A");
+    // 8-bit text in the code page of its style: each character's capital in that page, of the
+    // same number of bytes; a character without case, and a lead byte without its trail byte
+    // ("ř" in Windows-1250, whose capital would be a katakana in Shift-JIS), stay.
+    const struct {
+        const char* Text;
+        const char* Upper;
+        unsigned CodePage;
+    } pages[] = {
+        {"ελλάδα", "ΕΛΛΆΔΑ", 1253},
+        {"жук ёлка", "ЖУК ЁЛКА", 1251},
+        {"ภาษาไทย", "ภาษาไทย", 874},
+        {"مرحبا", "مرحبا", 1256},
+        {"かなｗｏｒｄ x", "かなＷＯＲＤ X", 932},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.Text);
+        EXPECT_EQ(PrepareTextForDisplay(qv::Utf8ToCodePage(page.Text, page.CodePage), style, false, false, false,
+                      page.CodePage),
+            qv::Utf8ToCodePage(page.Upper, page.CodePage));
+    }
+    EXPECT_EQ(PrepareTextForDisplay("a\xF8", style, false, false, false, 932), "A\xF8");
 }
 
 TEST(RVUni, AnsiCaseMappingOfPlainAndAccentedText)

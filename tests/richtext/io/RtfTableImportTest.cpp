@@ -214,6 +214,39 @@ TEST_F(TableImport, TextOfCellsWithoutADefinitionStaysInTheRow)
     ExpectSoundTables(doc);
 }
 
+// A cell of no width (its right edge at, or within a twip of, the edge before it) joins the cell
+// before it, or the first cell after it at the row's start, and its text goes there: no text is
+// lost, whichever cell it follows.
+TEST_F(TableImport, TextOfCellsOfNoWidthStaysInTheRow)
+{
+    const struct {
+        const char* rtf;
+        const char* shape;
+    } cases[] = {
+        {"\\trowd\\cellx1000\\cellx1000\\cellx2000\\intbl a\\cell b\\cell c\\cell\\row", "x/[a/b,c]/y"},
+        {"\\trowd\\cellx1000\\cellx1001\\cellx2000\\intbl a\\cell b\\cell c\\cell\\row", "x/[a/b,c]/y"},
+        // At the row's start: at its left edge, a twip right of it, left of it.
+        {"\\trowd\\trleft0\\cellx0\\cellx1000\\intbl a\\cell b\\cell\\row", "x/[a/b]/y"},
+        {"\\trowd\\trleft0\\cellx1\\cellx1000\\intbl a\\cell b\\cell\\row", "x/[a/b]/y"},
+        {"\\trowd\\trleft100\\cellx50\\cellx1000\\intbl a\\cell b\\cell\\row", "x/[a/b]/y"},
+        {"\\trowd\\trleft0\\cellx0\\cellx0\\intbl a\\cell b\\cell\\row", "x/[a/b]/y"},
+        // After a cell merged into the one above, and before one.
+        {"\\trowd\\clvmgf\\cellx1000\\cellx2000\\intbl a\\cell b\\cell\\row"
+         "\\trowd\\clvmrg\\cellx1000\\cellx1000\\cellx2000\\intbl c\\cell d\\cell e\\cell\\row",
+            "x/[a/c/d{1x2},b|e]/y"},
+        {"\\trowd\\clvmgf\\cellx1000\\cellx2000\\intbl a\\cell b\\cell\\row"
+         "\\trowd\\trleft0\\cellx0\\clvmrg\\cellx1000\\cellx2000\\intbl c\\cell d\\cell e\\cell\\row",
+            "x/[a/c/d{1x2},b|e]/y"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rtf);
+        doc.Clear();
+        EXPECT_EQ(Read(std::string("{\\rtf1 x\\par ") + c.rtf + "\\pard y\\par}"), 0);
+        EXPECT_EQ(Shape(doc), c.shape);
+        ExpectSoundTables(doc);
+    }
+}
+
 TEST_F(TableImport, ABreakBeforeTheEndOfACellLeavesAnEmptyParagraphOrLine)
 {
     // \cell ends the cell's last paragraph, so what a \par or a \line ends before it is followed

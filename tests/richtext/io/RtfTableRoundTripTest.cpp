@@ -230,3 +230,89 @@ TEST_F(RtfTableRoundTrip, WhatEndsWithATableReadsBackEndingWithIt)
         EXPECT_EQ(Shape(read.viewer.RVData()), Shape(source.viewer.RVData())) << once;
     }
 }
+
+// Where each cell of a table stands, its spans and its text, and the same of the tables in it.
+std::string Cells(TRVTableItemInfo& table)
+{
+    std::string out = std::to_string(table.RowCount()) + "x" + std::to_string(table.ColCount()) + "{";
+    for (int r = 0; r < table.RowCount(); ++r)
+        for (int c = 0; c < table.ColCount(); ++c) {
+            TRVTableCellData* cell = table.GetCell(r, c);
+            if (!cell)
+                continue;
+            out += " " + std::to_string(r) + "," + std::to_string(c);
+            if (cell->ColSpan > 1 || cell->RowSpan > 1)
+                out += "+" + std::to_string(cell->ColSpan) + "x" + std::to_string(cell->RowSpan);
+            for (int i = 0; i < cell->GetItemCount(); ++i) {
+                if (auto* inner = dynamic_cast<TRVTableItemInfo*>(cell->GetItem(i)))
+                    out += Cells(*inner);
+                else
+                    out += "'" + cell->GetItemTextA(i) + "'";
+            }
+        }
+    return out + " }";
+}
+
+// Tables whose columns come out of no width from no padding, cells whose borders run together
+// (or just touch) and a narrow window: written and read back, every cell comes back where it was,
+// with its spans and its text, whichever cells are merged across such columns and at any depth.
+TEST_F(RtfTableRoundTrip, ColumnsOfNoWidthReadBackWhole)
+{
+    const struct {
+        const char* Name;
+        int Rows, Cols, Width, Spacing;
+        // A rectangle merged into its top-left cell (no merge when it spans one cell).
+        int MergeRow, MergeCol, MergeCols, MergeRows;
+        bool Nested;
+    } cases[] = {
+        {"many columns, a narrow window", 2, 101, 120, -1, 0, 0, 1, 1, false},
+        {"merged across columns of no width", 2, 101, 120, -1, 0, 3, 6, 1, false},
+        {"merged down and across", 3, 101, 120, -1, 1, 0, 5, 2, false},
+        {"cells that touch, a narrower window", 2, 60, 60, 0, 0, 0, 1, 1, false},
+        {"in a cell", 2, 30, 120, -1, 0, 2, 3, 1, true},
+    };
+    for (const auto& made : cases) {
+        SCOPED_TRACE(made.Name);
+        Viewer source;
+        source.viewer.MinTextWidth = source.viewer.MaxTextWidth = 0;
+        source.viewer.resize(made.Width, 300);
+        source.viewer.show();
+        source.viewer.AddText("Before the table", 0, 0);
+        auto make = [&](TCustomRVData* parent) {
+            auto table = TRVTableItemInfo::CreateWithSize(made.Rows, made.Cols, parent);
+            table->SetCellPadding(0);
+            table->SetCellHSpacing(made.Spacing);
+            table->SetCellVSpacing(made.Spacing);
+            table->GetCell(0, made.Cols / 2)->AddTextA("middle", 0, 0);
+            table->GetCell(made.Rows - 1, made.Cols - 1)->AddTextA("last", 0, 0);
+            if (made.MergeCols > 1 || made.MergeRows > 1)
+                table->CellGrid->MergeCells(made.MergeRow, made.MergeCol, made.MergeCols, made.MergeRows, true, false);
+            table->ParaNo = 0;
+            return table;
+        };
+        auto outer = make(&source.viewer.RVData());
+        TRVTableItemInfo* narrow = outer.get();
+        if (made.Nested) {
+            TRVTableCellData* cell = outer->GetCell(0, 1);
+            auto inner = make(cell);
+            narrow = inner.get();
+            cell->AddItem("", std::move(inner));
+        }
+        TRVTableItemInfo& written = *outer;
+        source.viewer.AddItem("", std::move(outer));
+        const std::string once = source.Saved();
+        // The table has columns that end where the column before them ends, the first among them.
+        const TRVTableItemFormattingInfo& layout = narrow->FFormattingInfo;
+        int noWidth = 0;
+        for (int c = 1; c < narrow->ColCount(); ++c)
+            noWidth += layout.ColStarts[c] + layout.ColWidths[c] == layout.ColStarts[c - 1] + layout.ColWidths[c - 1];
+        ASSERT_GE(noWidth, 3);
+        ASSERT_LE(layout.ColWidths[0], -made.Spacing);
+
+        Viewer read;
+        read.Open(once, Folder);
+        auto* back = dynamic_cast<TRVTableItemInfo*>(read.viewer.GetItem(1));
+        ASSERT_NE(back, nullptr) << once;
+        EXPECT_EQ(Cells(*back), Cells(written));
+    }
+}

@@ -161,9 +161,12 @@ TEST_F(StyleActionsTest, SizeStepsRoundHalvesToEvenAndStayInTheirLimits)
         {1, 2, 1, 2, 1},
         {100, 100, 90, 100, 99},
         {-10, -11, -9, -11, -9}, // negated magnitudes
+        // Beyond the largest size (the Font dialog takes one): growing leaves it as it is.
+        {999, 999, 899, 999, 998},
+        {-999, -1099, -899, -999, -998},
         // Sizes from a damaged document: each step stays in the range of a size.
-        {INT_MAX, 100, 1932735282, 100, INT_MAX - 1},
-        {INT_MIN, INT_MIN, -1932735283, -100, INT_MIN + 1},
+        {INT_MAX, INT_MAX, 1932735282, INT_MAX, INT_MAX - 1},
+        {INT_MIN, INT_MIN, -1932735283, INT_MIN, INT_MIN + 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
@@ -180,7 +183,16 @@ TEST_F(StyleActionsTest, SizeStepsRoundHalvesToEvenAndStayInTheirLimits)
     growOne.MaxSize = INT_MIN;
     EXPECT_EQ(growOne.GrownSize(INT_MAX), INT_MAX);
     shrinkOne.MinSize = INT_MIN;
-    EXPECT_EQ(shrinkOne.ShrunkSize(-5), INT_MIN);
+    EXPECT_EQ(shrinkOne.ShrunkSize(-5), -5);
+    // Below the smallest size: shrinking leaves it as it is.
+    shrink.Percent = 10;
+    shrink.MinSize = 4;
+    shrinkOne.MinSize = 4;
+    EXPECT_EQ(shrink.ShrunkSize(2), 2);
+    EXPECT_EQ(shrinkOne.ShrunkSize(2), 2);
+    EXPECT_EQ(shrinkOne.ShrunkSize(-2), -2);
+    EXPECT_EQ(shrink.ShrunkSize(5), 4);
+    EXPECT_EQ(shrinkOne.ShrunkSize(5), 4);
 }
 
 TEST_F(StyleActionsTest, FontStyleActionsAreCheckedByTheCaretStyleAndUncheckedWhenDisabled)
