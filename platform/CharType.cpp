@@ -891,6 +891,12 @@ bool IsCombiningMark(char32_t ch)
     }
 }
 
+bool IsNonSpacingMark(char32_t ch)
+{
+    const QChar::Category category = QChar::category(ch);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing;
+}
+
 size_t NextClusterBoundary(std::u16string_view text, size_t pos) { return NextBoundary(WideUnits{text}, pos); }
 size_t PrevClusterBoundary(std::u16string_view text, size_t pos) { return PrevBoundary(WideUnits{text}, pos); }
 size_t NextClusterBoundaryLE(std::string_view bytes, size_t pos) { return NextBoundary(LittleEndianUnits{bytes}, pos); }

@@ -83,6 +83,9 @@ size_t PrevClusterBoundaryLE(std::string_view bytes, size_t pos);
 
 // True for a mark that combines with the character before it (general categories Mn, Mc, Me).
 bool IsCombiningMark(char32_t ch);
+// True for a mark that stands on or under the character before it and takes no room of its own
+// (general categories Mn and Me): an accent, a Hebrew point, an Arabic vowel sign, a Thai tone mark.
+bool IsNonSpacingMark(char32_t ch);
 
 // Whether a key's character is a control key rather than a character typed: a code below 32
 // (Backspace, Tab, Enter, Esc, Ctrl with a letter) or 127, the text that Qt gives the Delete key.

@@ -1065,11 +1065,14 @@ const std::shared_ptr<const QtFontMetrics::Impl::ShapedWord>& QtFontMetrics::Imp
                 && std::all_of(characters.begin() + 1, characters.end(), [](char16_t c) { return IsAccentMark(c); });
             if (accented)
                 width = firstAdvance;
-            // Accents that start the word (the letter they go with ends the text before, in
-            // another style) take no room either: they stand from the word's start, over that
-            // letter.
+            // Accents and other marks set on a letter (a point, a vowel sign, a nukta) that start
+            // the word (the letter they go with ends the text before, in another style) take no
+            // room either: they stand from the word's start, over that letter, not on the circle
+            // a shaping puts under a mark without its letter.
             const bool leadingAccents = shapedCluster.Start == 0
-                && std::all_of(characters.begin(), characters.end(), [](char16_t c) { return IsAccentMark(c); });
+                && std::all_of(characters.begin(), characters.end(), [](char16_t c) {
+                       return IsAccentMark(c) || IsNonSpacingMark(c);
+                   });
             if (leadingAccents)
                 width = firstAdvance = 0;
             const double firstX = shapedCluster.Glyphs.front().X;

@@ -417,6 +417,23 @@ bool TRVEditRVData::InsertNewLine(bool lineBreak, bool noEmptyListRule)
     TRVStyle* style = GetRVStyle();
     if (!stop || !style)
         return false;
+    // With cells of a table selected the line breaks after the table, while a caret key with
+    // Shift may have taken the caret's stop to another line (or before the table) meanwhile: the
+    // caret goes back after the table first, so that the break and the lines laid out again are
+    // the table's.
+    if (PartialSelectedItem) {
+        const int tableNo = GetItemNo(PartialSelectedItem);
+        int tablePiece = -1, tableOffs = 0;
+        if (tableNo >= 0)
+            ItemToDrawItem(tableNo, GetOffsAfterItem(tableNo), tablePiece, tableOffs);
+        if (tablePiece >= 0) {
+            FCaretDrawItemNo = tablePiece;
+            BuildCaretStops(tableOffs - 2);
+            stop = CaretStop();
+            if (!stop)
+                return false;
+        }
+    }
     const int piece = stop->PieceIndex;
     FCaretDrawItemNo = piece;
     const int itemNo = GetCaretItemNo();

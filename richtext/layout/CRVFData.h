@@ -801,8 +801,9 @@ protected:
     bool PieceStartsInsideCluster(int drawItemNo);
     // How many units of combining marks that start text piece drawItemNo the piece before it
     // draws on the letter it ends with, so that the letter and its marks are shaped together as
-    // in one text: where that piece ends the item before right beside this one, in a text style
-    // of the same font, both read left to right (0 elsewhere). The piece itself leaves them out.
+    // in one text: where that piece ends the item before right beside this one (left of it when
+    // both read left to right, right of it when both read right to left, at one level), in a text
+    // style of the same font (0 elsewhere). The piece itself leaves them out.
     int MarksDrawnByPieceBefore(int drawItemNo);
     // Whether text piece drawItemNo is blanks that take no width: a blank that hangs past the
     // end of its line, which nothing shows (not even as selected).

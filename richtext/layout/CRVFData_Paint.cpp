@@ -4,7 +4,7 @@
 #include "richtext/layout/CRVFData.h"
 
 #include "platform/Canvas.h"
-#include "platform/FontMetrics.h"
+#include "platform/CharType.h"
 #include "richtext/core/RVUni.h"
 #include "richtext/layout/RVBack.h"
 
@@ -214,14 +214,20 @@ int TCustomRVFormattedData::MarksDrawnByPieceBefore(int drawItemNo)
     };
     const int units = std::min(piece.Length, static_cast<int>(raw.size() / 2));
     int marks = 0;
-    while (marks < units && qv::IsAccentMark(unitAt(marks)))
+    while (marks < units && qv::IsNonSpacingMark(unitAt(marks)))
         ++marks;
-    // Both drawn from their left, character after character: not in visual order.
-    auto fromLeft = [&](const TRVDrawLineInfo& p) {
-        return (p.BiDiLevel == RVNoBiDiLevel || p.BiDiLevel == 0) && GetItemBiDiMode(p.ItemNo) == rvbdUnspecified;
-    };
-    if (marks == 0 || static_cast<std::int64_t>(before.Left) + before.Width != piece.Left || !fromLeft(piece)
-        || !fromLeft(before))
+    if (marks == 0)
+        return 0;
+    // Both read in one direction, side by side on the line: left to right, the letter's piece
+    // stands left of the marks' piece; right to left, right of it. A mark read in another
+    // direction than its letter (a direction border between them) stays in its own piece.
+    if (before.BiDiLevel != piece.BiDiLevel || GetItemBiDiMode(before.ItemNo) != GetItemBiDiMode(piece.ItemNo)
+        || PieceReadsRightToLeft(drawItemNo - 1) != PieceReadsRightToLeft(drawItemNo))
+        return 0;
+    const bool rightToLeft = PieceReadsRightToLeft(drawItemNo);
+    const std::int64_t letterEdge = rightToLeft ? before.Left : static_cast<std::int64_t>(before.Left) + before.Width;
+    const std::int64_t marksEdge = rightToLeft ? static_cast<std::int64_t>(piece.Left) + piece.Width : piece.Left;
+    if (letterEdge != marksEdge)
         return 0;
     // The same font draws both: the letter's glyph is the one the marks' shaping gives.
     const TRVStyle* style = GetRVStyle();
@@ -346,8 +352,10 @@ void TCustomRVFormattedData::PaintTextPiece(qv::Canvas& canvas, qv::Canvas* form
         measure->SetTextCharacterExtra(oldExtra);
         return width;
     };
-    // Combining marks that start the piece are drawn by the piece before, on their letter.
+    // Combining marks that start the piece are drawn by the piece before, on their letter. They
+    // stand at the piece's left end, or at its right end where it reads right to left.
     const int marksDrawnBefore = MarksDrawnByPieceBefore(drawItemNo);
+    const bool marksAtRight = marksDrawnBefore > 0 && PieceReadsRightToLeft(drawItemNo);
     auto drawRun = [&](int from, int to, bool selected, int left, int width, int spaceBefore) {
         TRVTextDrawStates state = run.BaseTextState;
         if (selected)
@@ -378,7 +386,8 @@ void TCustomRVFormattedData::PaintTextPiece(qv::Canvas& canvas, qv::Canvas* form
         if (to == length)
             SetMarksAfterPiece(canvas, drawItemNo);
         style.DrawStyleText(first == 1 && to == length ? shown : part(first, to - first + 1), canvas, itemNo,
-            piece.Offs + first - 1, styleNo, this, spaceBefore, RVClampCoord(static_cast<std::int64_t>(x) + skipped),
+            piece.Offs + first - 1, styleNo, this, spaceBefore,
+            marksAtRight ? x : RVClampCoord(static_cast<std::int64_t>(x) + skipped),
             top, width - skipped, piece.Height, width - skipped, state, run.Printing, false, rvcmColor, bidi,
             previewMeasure ? formatCanvas : nullptr);
         canvas.SetMarksAfter({});

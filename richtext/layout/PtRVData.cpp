@@ -255,16 +255,18 @@ void TCustomPrintableRVData::DrawTextPiece(qv::Canvas& canvas, TRVStyle& style, 
         shown = item->IsUnicode() ? RawUnicodeToAnsi(codePage, shown) : AnsiToRawUnicode(codePage, shown);
     }
     // Combining marks that start the piece are drawn by the piece before, on their letter; the
-    // text after them starts where they end (they advance nothing in a shaped font).
+    // text after them starts where they end (they advance nothing in a shaped font): right of
+    // them, or left of them where the piece reads right to left.
     const int marks = MarksDrawnByPieceBefore(pieceNo);
+    const bool marksAtRight = marks > 0 && PieceReadsRightToLeft(pieceNo);
     if (marks < piece.Length) {
         const unsigned textFlags = fontInfo.Unicode ? rvItemUnicodeFlag : 0;
         const int skipped = marks > 0 ? GetItemTextWidth(CopyItemText(shown, 1, marks, textFlags), canvas, textFlags) : 0;
         SetMarksAfterPiece(canvas, pieceNo);
         style.DrawStyleText(marks == 0 ? shown : CopyItemText(shown, marks + 1, piece.Length - marks, textFlags), canvas,
-            itemNo, piece.Offs + marks, styleNo, this, piece.JustifySpace, left + skipped, top, piece.Width - skipped,
-            piece.Height, piece.Width - skipped, 0, true, preview && correction, colorMode, GetItemBiDiMode(itemNo),
-            nullptr);
+            itemNo, piece.Offs + marks, styleNo, this, piece.JustifySpace, marksAtRight ? left : left + skipped, top,
+            piece.Width - skipped, piece.Height, piece.Width - skipped, 0, true, preview && correction, colorMode,
+            GetItemBiDiMode(itemNo), nullptr);
         canvas.SetMarksAfter({});
     }
     // What the canvas draws after the piece (a marker, an object) is not of its run.

@@ -502,3 +502,101 @@ TEST_F(UserLayout, ALineOrATableThatSplitsANumberedParagraphTakesItsWidth)
             ExpectTheLayoutOfAFullFormat("redone");
         }
 }
+
+namespace {
+
+// A table of 1x2 ("a", "b") with thirty lines after it, in the publication or in the cell of a
+// table of 1x1 there.
+struct UserLayoutEnterBesideCells : UserLayout {
+    // The centre of a cell of a table at any depth, where the screen shows it.
+    QPoint CentreOf(TRVTableItemInfo& table, int row, int col)
+    {
+        TCustomRVFormattedData* host = table.FormattedHost();
+        const TRVTableCellData* cell = table.GetCell(row, col);
+        EXPECT_TRUE(host && cell);
+        if (!host || !cell)
+            return {};
+        int x = 0, y = 0, left = 0, top = 0;
+        host->GetOriginEx(x, y);
+        host->GetItemCoords(table.GetMyItemNo(), left, top);
+        return QPoint(x + left + cell->Left + cell->Width / 2 - Editor().HPos(),
+            y + top + cell->BoxTop() + cell->BoxHeight() / 2 - Editor().VPos() * Editor().GetVSmallStep());
+    }
+    static TRVTableItemInfo* TableIn(TCustomRVData& data)
+    {
+        for (int i = 0; i < data.GetItemCount(); ++i)
+            if (auto* table = dynamic_cast<TRVTableItemInfo*>(data.GetItem(i)))
+                return table;
+        return nullptr;
+    }
+};
+
+} // namespace
+
+// The two cells of a table selected by a drag, then Shift+Page Down, Shift+Down, Shift+Up or
+// Shift+Left, which move the caret away from its place after the table while the cells stay
+// selected; Enter, Shift+Enter or Ctrl+Enter breaks the line after the table: the empty line
+// stands there, and the lines after it are laid out as a full format lays them out, in the
+// publication and in a cell; after Undo and Redo too.
+TEST_F(UserLayoutEnterBesideCells, EnterAfterShiftMovedTheCaretBreaksBesideTheSelectedCells)
+{
+    auto& frame = *window.framePublic;
+    const std::pair<const char*, Qt::Key> moves[] = {
+        {"Shift+Page Down", Qt::Key_PageDown}, {"Shift+Down", Qt::Key_Down}, {"Shift+Up", Qt::Key_Up},
+        {"Shift+Left", Qt::Key_Left}};
+    const std::pair<const char*, Qt::KeyboardModifiers> enters[] = {
+        {"Enter", Qt::NoModifier}, {"Shift+Enter", Qt::ShiftModifier}, {"Ctrl+Enter", Qt::ControlModifier}};
+    for (const bool inCell : {false, true})
+        for (const auto& [moveName, move] : moves)
+            for (const auto& [enterName, modifiers] : enters) {
+                SCOPED_TRACE(std::string(moveName) + ", " + enterName + (inCell ? " in a cell" : ""));
+                Click(PublicationViewport(), QPoint(20, 10));
+                if (Editor().Modified)
+                    dialogs.AnswerNext(qv::mrNo);
+                frame.rvActionNew1->trigger();
+                Settle();
+                window.activateWindow();
+                QApplication::setActiveWindow(&window);
+                OpenPublication();
+                if (inCell)
+                    InsertTable(1, 1);
+                Type("x");
+                Press(Qt::Key_Return);
+                for (int i = 0; i < 30; ++i) {
+                    Type("line " + QString::number(i));
+                    Press(Qt::Key_Return);
+                }
+                Type("z");
+                // To the start of "line 0", where the table goes.
+                for (int i = 0; i < 30; ++i)
+                    Press(Qt::Key_Up);
+                Press(Qt::Key_Home);
+                InsertTable(1, 2);
+                Type("a");
+                Press(Qt::Key_Tab);
+                Type("b");
+                TCustomRVData* host = &Editor().RVData();
+                if (inCell) {
+                    ASSERT_NE(TableIn(*host), nullptr);
+                    host = TableIn(*host)->GetCell(0, 0)->GetRVData();
+                }
+                TRVTableItemInfo* table = TableIn(*host);
+                ASSERT_NE(table, nullptr);
+                const QPoint from = CentreOf(*table, 0, 0), to = CentreOf(*table, 0, 1);
+                Mouse(QTest::MousePress, from);
+                Mouse(QTest::MouseMove, (from + to) / 2);
+                Mouse(QTest::MouseMove, to);
+                Mouse(QTest::MouseRelease, to);
+                Settle();
+                Press(move, Qt::ShiftModifier);
+                Press(Qt::Key_Return, modifiers);
+                // The empty line stands right after the table.
+                const QString letters = LettersOf(Editor().GetInnermostEditor()->RVData());
+                EXPECT_TRUE(letters.contains("[a]\n[b]\n\nline 0")) << letters.toStdString();
+                ExpectTheLayoutOfAFullFormat("broken");
+                Press(Qt::Key_Z, Qt::ControlModifier);
+                ExpectTheLayoutOfAFullFormat("undone");
+                Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+                ExpectTheLayoutOfAFullFormat("redone");
+            }
+}

@@ -680,3 +680,225 @@ TEST_F(UserLettersWithMarks, AnAccentTypedOnItsOwnIsShapedWithItsLetter)
         }
     EXPECT_TRUE(Errors().empty()) << Errors().front();
 }
+
+namespace {
+
+// The ink (pixels darker than mid grey) of an image as a grid, read once row by row, without the
+// rules of tables drawn on it: every run of ink across or down at least `longest` pixels long
+// (longer than any stroke of a letter) is taken out.
+struct InkWithoutRules {
+    int Width, Height;
+    std::vector<char> Ink;
+
+    InkWithoutRules(const QImage& drawn, int longest)
+        : Width(drawn.width())
+        , Height(drawn.height())
+        , Ink(size_t(Width) * size_t(Height))
+    {
+        const QImage image = drawn.convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < Height; ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < Width; ++x)
+                Ink[At(x, y)] = qGray(row[x]) < 128;
+        }
+        // Runs are found on the ink as drawn, across and down alike, before any is cleared.
+        std::vector<char> rule(Ink.size());
+        auto mark = [&](int count, int length, auto at) {
+            for (int i = 0; i < count; ++i)
+                for (int k = 0, from = 0; k <= length; ++k)
+                    if (k == length || !Ink[at(i, k)]) {
+                        if (k - from >= longest)
+                            for (int j = from; j < k; ++j)
+                                rule[at(i, j)] = 1;
+                        from = k + 1;
+                    }
+        };
+        mark(Height, Width, [&](int y, int x) { return At(x, y); });
+        mark(Width, Height, [&](int x, int y) { return At(x, y); });
+        for (size_t i = 0; i < Ink.size(); ++i)
+            Ink[i] = Ink[i] && !rule[i];
+    }
+    size_t At(int x, int y) const { return size_t(y) * size_t(Width) + size_t(x); }
+    bool InkAt(int x, int y) const { return x >= 0 && y >= 0 && x < Width && y < Height && Ink[At(x, y)]; }
+    // The bounding box of the ink within the rows.
+    QRect Bounds(int top, int bottom) const
+    {
+        QRect bounds;
+        for (int y = top; y <= bottom; ++y) {
+            int left = Width, right = -1;
+            for (int x = 0; x < Width; ++x)
+                if (Ink[At(x, y)]) {
+                    left = std::min(left, x);
+                    right = x;
+                }
+            if (right >= 0)
+                bounds |= QRect(left, y, right - left + 1, 1);
+        }
+        return bounds;
+    }
+    // The bands of rows that hold ink, each with the columns its ink spans, from the top.
+    std::vector<QRect> Lines() const
+    {
+        std::vector<QRect> lines;
+        for (int y = 0, from = -1; y <= Height; ++y) {
+            const bool inked = y < Height && std::any_of(Ink.begin() + At(0, y), Ink.begin() + At(0, y) + Width, [](char c) { return c; });
+            if (inked && from < 0)
+                from = y;
+            else if (!inked && from >= 0) {
+                lines.push_back(Bounds(from, y - 1));
+                from = -1;
+            }
+        }
+        return lines;
+    }
+    // The pixels of the two areas (of one size) whose ink differs.
+    int Difference(const QRect& a, const QRect& b) const
+    {
+        int differing = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                differing += InkAt(a.left() + x, a.top() + y) != InkAt(b.left() + x, b.top() + y);
+        return differing;
+    }
+};
+
+} // namespace
+
+// A combining mark typed as a key of its own after its letter (a Hebrew point, an Arabic vowel
+// sign, a Devanagari nukta or virama, a Thai tone mark, a Latin accent) sits on its letter as in
+// the same line pasted whole below it, held in one text: on the screen and on the printed page,
+// in every script and either reading order, at the root of the document, in a cell and in a cell
+// of a table in a cell. So also for marks typed in another colour, a text of another style in the
+// same font, in the regular face, in bold and in italic. Where the letter ends a text and the mark
+// starts the next, the letter's text draws the mark on it; a right-to-left line shows the
+// letter's text right of the mark's.
+TEST_F(UserLettersWithMarks, AMarkTypedOnItsOwnSitsOnItsLetterInEveryScript)
+{
+    struct Word {
+        const char* Script;
+        bool RightToLeft; // typed into a right-to-left paragraph
+        QString Before, Letter, Mark, After;
+        // Whether the face has a bold of its own (not one made by emboldening).
+        bool Bold = true;
+    };
+    const Word words[] = {
+        {"Latin", false, "Le caf", "e", QString::fromUtf8("\u0301"), " noir"},
+        {"Latin read right to left", true, "Le caf", "e", QString::fromUtf8("\u0301"), " noir"},
+        {"Hebrew qamats", true, QString::fromUtf8("שלו"), QString::fromUtf8("ם"), QString::fromUtf8("\u05B8"),
+            QString::fromUtf8(" עולם")},
+        {"Hebrew dagesh", true, QString::fromUtf8("ש"), QString::fromUtf8("ב"), QString::fromUtf8("\u05BC"),
+            QString::fromUtf8("ת שלום")},
+        {"Arabic fatha", true, QString::fromUtf8("كت"), QString::fromUtf8("ب"), QString::fromUtf8("\u064E"),
+            QString::fromUtf8(" جميل")},
+        {"Arabic shadda and kasra", true, QString::fromUtf8("م"), QString::fromUtf8("د"),
+            QString::fromUtf8("\u0651\u0650"), QString::fromUtf8(" الكتاب")},
+        {"Devanagari virama", false, QString::fromUtf8("वा"), QString::fromUtf8("क"), QString::fromUtf8("\u094D"),
+            QString::fromUtf8(" नम"), false},
+        {"Thai tone mark", false, QString::fromUtf8("ไป "), QString::fromUtf8("ก"), QString::fromUtf8("\u0E49"),
+            QString::fromUtf8("าว")},
+    };
+    enum class Place { Root, Cell, NestedCell };
+    const std::pair<Place, const char*> places[] = {
+        {Place::Root, "at the root"}, {Place::Cell, "in a cell"}, {Place::NestedCell, "in a nested cell"}};
+    TframePublic& f = *window.framePublic;
+    const std::pair<QAction*, const char*> faces[] = {
+        {nullptr, "regular"}, {f.rvActionFontBold1, "bold"}, {f.rvActionFontItalic1, "italic"}};
+    struct Case {
+        const Word& Typed;
+        std::pair<Place, const char*> Where;
+        std::pair<QAction*, const char*> Face;
+        bool InColour; // the marks typed in navy
+    };
+    // As typed at the root; in another colour in every face at the root and in a cell, and in the
+    // regular face in a nested cell.
+    std::vector<Case> cases;
+    for (const Word& word : words) {
+        cases.push_back({word, places[0], faces[0], false});
+        for (const auto& place : {places[0], places[1]})
+            for (const auto& face : faces)
+                if (word.Bold || face.first != f.rvActionFontBold1)
+                    cases.push_back({word, place, face, true});
+        cases.push_back({word, places[2], faces[0], true});
+    }
+    OpenPublication();
+    for (const Case& c : cases) {
+        const Word& word = c.Typed;
+        SCOPED_TRACE(std::string(word.Script) + ", " + c.Where.second + ", " + c.Face.second
+            + (c.InColour ? ", the marks in another colour" : ""));
+        const QString line = word.Before + word.Letter + word.Mark + word.After;
+        if (Editor().Modified)
+            dialogs.AnswerNext(qv::mrNo);
+        ClickToolButtonOf(f.rvActionNew1);
+        OpenPublication();
+        if (c.Where.first != Place::Root) {
+            InsertTable(1, 1);
+            Click(PublicationViewport(), CellCentre(0, 0, 0));
+            ASSERT_NE(Editor().InplaceEditEditor(), nullptr);
+        }
+        if (c.Where.first == Place::NestedCell) {
+            InsertTable(1, 1);
+            ASSERT_NE(Editor().InplaceEditEditor()->InplaceEditEditor(), nullptr);
+        }
+        // At 36 points, where a pixel or two tells where the mark stands.
+        Click(f.cmbFontSize);
+        Press(Qt::Key_A, Qt::ControlModifier);
+        Type("36");
+        Press(Qt::Key_Return);
+        if (c.Face.first)
+            ClickToolButtonOf(c.Face.first);
+        if (word.RightToLeft) {
+            // Paragraph, Right to Left in the menu.
+            f.rvActionParaRTL1->trigger();
+            Settle();
+        }
+        Type(word.Before);
+        Type(word.Letter);
+        if (c.InColour)
+            Colour(qv::clNavy);
+        for (const QChar mark : word.Mark)
+            Type(QString(mark));
+        if (c.InColour)
+            Colour(qv::clBlack);
+        Type(word.After);
+        Press(Qt::Key_Return);
+        // The same line in one text.
+        QApplication::clipboard()->setText(line);
+        Press(Qt::Key_V, Qt::ControlModifier);
+        // The text of the place typed in: the editor of the innermost cell.
+        TCustomZozaRizaEdit* typedIn = &Editor();
+        while (typedIn->InplaceEditEditor())
+            typedIn = typedIn->InplaceEditEditor();
+        ASSERT_EQ(QString::fromStdU16String(GetLinearTextW(*typedIn, 0, -1)).toStdString(),
+            (line + "\r" + line).toStdString());
+        // The caret away from the lines.
+        Press(Qt::Key_Return);
+        Press(Qt::Key_Return);
+        auto compare = [](const QImage& drawn, int em, const char* output) {
+            const InkWithoutRules image(drawn, em * 5 / 2);
+            // The two lines of text are the widest bands of ink (a printed page has its number
+            // besides).
+            std::vector<QRect> lines = image.Lines();
+            std::sort(lines.begin(), lines.end(), [](const QRect& a, const QRect& b) { return a.width() > b.width(); });
+            ASSERT_GE(lines.size(), 2u) << output;
+            if (lines[0].top() > lines[1].top())
+                std::swap(lines[0], lines[1]);
+            const QRect split = lines[0], one = lines[1];
+            EXPECT_EQ(split.width(), one.width()) << output;
+            EXPECT_EQ(split.left(), one.left()) << output;
+            // The same pixels, from the line's top down to its base.
+            const int height = std::max(split.height(), one.height());
+            const QRect a(split.left() - 2, split.bottom() + 1 - height, split.width() + 4, height);
+            const QRect b(a.left(), one.bottom() + 1 - height, a.width(), height);
+            EXPECT_EQ(image.Difference(a, b), 0) << output << ": the mark is not drawn as in one text";
+        };
+        // 36 points are 48 pixels on the screen, 150 dots on the page at 300 dots an inch.
+        compare(PublicationOnScreen(), 48, "on the screen");
+        ClickToolButtonOf(f.rvActionQuickPrint1);
+        // Only the top of the page, where both lines stand, at 300 dots an inch.
+        const QString rendered = folder.filePath("top-of-page");
+        Run("pdftoppm", {"-png", "-singlefile", "-scale-to-x", "2480", "-scale-to-y", "3508", "-W", "2480", "-H", "1200",
+                            QString::fromStdString(printer.PdfPath), rendered});
+        compare(QImage(rendered + ".png"), 150, "on paper");
+    }
+    EXPECT_TRUE(Errors().empty()) << Errors().front();
+}
