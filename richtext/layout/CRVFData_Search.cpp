@@ -4,6 +4,7 @@
 #include "richtext/core/RVStyle.h"
 #include "richtext/core/RVUni.h"
 #include "richtext/layout/CRVFData.h"
+#include "platform/CodePage.h"
 
 #include <algorithm>
 #include <limits>
@@ -78,8 +79,32 @@ SearchForm<char16_t> WideForm(const std::string& item, TRVCodePage codePage)
     return form;
 }
 
-void Fold(std::string& text) { text = AnsiUpperCase(text); }
-void Fold(std::u16string& text) { text = WideUpperCase(text); }
+// The code page that converting in this one converts in.
+TRVCodePage ActualCodePage(TRVCodePage codePage)
+{
+    return codePage == 0 || !qv::IsCodePageSupported(codePage) ? qv::AnsiCodePage() : codePage;
+}
+
+// An 8-bit item of another code page in an 8-bit search: its characters in the search's code
+// page, each byte mapped back to the bytes of the item's character it stands for. Its bytes
+// compared as they are would be other letters (the trail byte of a double-byte character an
+// ASCII letter).
+SearchForm<char> RecodedForm(const std::string& item, TRVCodePage itemCodePage, TRVCodePage codePage)
+{
+    const SearchForm<char16_t> wide = WideForm(item, itemCodePage);
+    SearchForm<char> form;
+    std::vector<int> unitOf;
+    form.Text = RVNarrowUnicode(WideStringToRawUnicode(wide.Text), codePage, unitOf, &form.Lost);
+    form.ItemIndex.reserve(unitOf.size());
+    for (const int unit : unitOf)
+        form.ItemIndex.push_back(wide.ToItem(unit));
+    return form;
+}
+
+// Case is ignored by upper-casing both the pattern and the text in the search's code page (for
+// an 8-bit search) character by character.
+void Fold(std::string& text, TRVCodePage codePage) { text = CodePageUpperCase(text, codePage); }
+void Fold(std::u16string& text, TRVCodePage) { text = WideUpperCase(text); }
 
 } // namespace
 
@@ -114,6 +139,8 @@ struct TCustomRVFormattedData::TRVSearch {
     bool MatchCase = false;
     bool WholeWord = false;
     bool Unicode = false;
+    // The code page of an 8-bit pattern (0: the ANSI code page).
+    TRVCodePage CodePage = 0;
     std::string Pattern;
     std::u16string PatternW;
     std::string Delimiters;
@@ -201,14 +228,16 @@ bool TCustomRVFormattedData::SearchText(bool down, bool matchCase, bool wholeWor
     search.MatchCase = matchCase;
     search.WholeWord = wholeWord;
     search.Unicode = unicode;
+    if (const TRVStyle* style = GetRVStyle())
+        search.CodePage = style->DefCodePage;
     if (unicode) {
         search.PatternW = ToWide(text);
         if (!matchCase)
-            Fold(search.PatternW);
+            Fold(search.PatternW, search.CodePage);
     } else {
         search.Pattern = text;
         if (!matchCase)
-            Fold(search.Pattern);
+            Fold(search.Pattern, search.CodePage);
     }
     return SearchFolded(search, fromStart);
 }
@@ -218,10 +247,9 @@ bool TCustomRVFormattedData::SearchItemText(TRVSearch& search, int itemNo, int f
 {
     TCustomRVItemInfo* item = GetItem(itemNo);
     const std::string& raw = GetItemTextRaw(itemNo);
-    TRVStyle* style = GetRVStyle();
     auto run = [&](auto& form, const auto& pattern) {
         if (!search.MatchCase)
-            Fold(form.Text);
+            Fold(form.Text, search.CodePage);
         const int lo = form.FromItem(fromOffs - 1);
         const int hi = form.FromItem(toOffs - 1);
         // A match is whole letters: one that starts or ends between a letter and its marks (or
@@ -253,8 +281,11 @@ bool TCustomRVFormattedData::SearchItemText(TRVSearch& search, int itemNo, int f
         return run(form, search.PatternW);
     }
     SearchForm<char> form;
+    const TRVCodePage itemCodePage = item->IsUnicode() ? 0 : GetStyleCodePage(GetActualStyle(*item));
     if (item->IsUnicode())
-        form = NarrowForm(raw, style ? style->DefCodePage : 0);
+        form = NarrowForm(raw, search.CodePage);
+    else if (ActualCodePage(itemCodePage) != ActualCodePage(search.CodePage))
+        form = RecodedForm(raw, itemCodePage, search.CodePage);
     else
         form.Text = raw;
     return run(form, search.Pattern);

@@ -3,6 +3,7 @@
 #include "richtext/ui/ZozaRizaActions_Search.h"
 
 #include "RVALTestSupport.h"
+#include "platform/CodePage.h"
 #include "platform/DialogsTestDouble.h"
 #include "platform/FindDialogs.h"
 #include "richtext/edit/RVEditInput.h"
@@ -10,6 +11,8 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -420,5 +423,86 @@ TEST_F(SearchTest, ReplaceAllSplitsAnItemAsReplacingEachMatchDoes)
             EXPECT_EQ(f.Layout(), layout);
             dialog.close();
         }
+    }
+}
+
+// 8-bit text in the code page of its font's charset is found by its own characters, ignoring
+// case in that code page: a text of the ANSI code page finds no other letters whose bytes are
+// the same, and a letter or the trail byte of a double-byte character is no ASCII letter. Find,
+// Replace and Replace All agree.
+TEST_F(SearchTest, EightBitTextIsFoundInTheCodePageOfItsCharset)
+{
+    RVA_SearchScope = rvssFromCursor;
+    const struct {
+        const char* name;
+        int charset;
+        unsigned codePage;
+        const char* text;
+        const char* find;
+        bool matchCase;
+        const char* found; // "" when nothing is to be found
+    } cases[] = {
+        {"Czech ignoring case", 238, 1250, "ŽLUŤOUČKÝ kůň", "žluťoučký", false, "ŽLUŤOUČKÝ"},
+        {"Czech by case", 238, 1250, "ŽLUŤOUČKÝ kůň", "žluťoučký", true, ""},
+        {"Cyrillic ignoring case", 204, 1251, "ЁЛКА", "ё", false, "Ё"},
+        {"Cyrillic by case", 204, 1251, "ЁЛКА ёж", "ё", true, "ё"},
+        {"Cyrillic letter with a Czech byte", 204, 1251, "дом", "ä", false, ""},
+        {"Cyrillic letter with a Czech byte, by case", 204, 1251, "дом", "ä", true, ""},
+        {"Greek ignoring case", 161, 1253, "ΆΛΦΑ βήτα", "άλφα", false, "ΆΛΦΑ"},
+        {"Greek letter with a Czech byte", 161, 1253, "αβγ", "á", false, ""},
+        {"Thai letter with a Czech byte", 222, 874, "เมือง", "ŕ", false, ""},
+        {"Thai", 222, 874, "ภาษาไทย ใหม่", "ใหม่", false, "ใหม่"},
+        {"Arabic letter with a Czech byte", 178, 1256, "لغة", "á", true, ""},
+        {"Arabic", 178, 1256, "مرحبا بالعالم", "بالعالم", false, "بالعالم"},
+        {"Shift-JIS trail byte ignoring case", 128, 932, "チーズ", "A", false, ""},
+        {"Shift-JIS trail byte by case", 128, 932, "アイ", "A", true, ""},
+        {"Shift-JIS word", 128, 932, "かな ｶﾅ", "ｶﾅ", false, "ｶﾅ"},
+    };
+    const int styleNo = f.style->TextStyles().Count();
+    f.style->TextStyles().Add().SetStandard(false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.style->TextStyles()[styleNo].Charset = c.charset;
+        const std::string bytes
+            = qv::Utf16ToCodePage(QString::fromUtf8(c.text).toStdU16String(), c.codePage);
+        const auto load = [&] {
+            f.editor.Clear();
+            f.Data().AddTextA(bytes, styleNo, 0);
+            f.editor.Format();
+            f.editor.ClearUndo();
+            f.SetCaret(0, 1);
+        };
+        const auto selected = [&] {
+            return f.editor.SelectionExists()
+                ? QString::fromStdU16String(RawUnicodeToWideString(f.Data().GetSelectionText(true))).toStdString()
+                : std::string();
+        };
+        load();
+        find->Execute();
+        find->Dialog()->SetFindText(c.find);
+        find->Dialog()->SetMatchCase(c.matchCase);
+        find->FindNext();
+        find->Dialog()->close();
+        EXPECT_EQ(selected(), c.found) << "Find";
+
+        load();
+        qv::TReplaceDialog& dialog = OpenReplace(c.find, "#");
+        dialog.SetMatchCase(c.matchCase);
+        dialog.FindNextButton()->click();
+        EXPECT_EQ(selected(), c.found) << "Find in the Replace dialog";
+        dialog.ReplaceButton()->click();
+        const std::string text = QString::fromStdU16String(RawUnicodeToWideString(
+            AnsiToRawUnicode(c.codePage, f.Data().GetItemTextA(0)))).toStdString();
+        std::string expected = c.text;
+        if (*c.found)
+            expected.replace(expected.find(c.found), std::strlen(c.found), "#");
+        EXPECT_EQ(f.Data().GetItemCount() == 1 ? text : f.Dump(), expected) << "Replace";
+
+        load();
+        replace->ReplaceAll();
+        EXPECT_EQ(f.Data().GetItemCount() == 1 ? QString::fromStdU16String(RawUnicodeToWideString(
+            AnsiToRawUnicode(c.codePage, f.Data().GetItemTextA(0)))).toStdString() : f.Dump(), expected)
+            << "Replace All";
+        dialog.close();
     }
 }
