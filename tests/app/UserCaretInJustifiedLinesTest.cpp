@@ -62,6 +62,8 @@ TEST_F(UserCaretInJustifiedLines, TheCaretStandsWhereTheNextLetterGoes)
         {"Latin at the start of a paragraph of mixed words in a cell", false, Order::Own, 1, Place::Start, "x"},
         {"Thai inside the first word of a list item read left to right", true, Order::LeftToRight, 0, Place::Middle,
             thai},
+        {"Latin inside the first word of a list item read right to left", true, Order::RightToLeft, 0,
+            Place::Middle, "x"},
         {"a digit at the end of the first line of a list item read left to right", true, Order::LeftToRight, 0,
             Place::End, "5"},
     };
