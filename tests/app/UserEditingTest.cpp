@@ -30,17 +30,6 @@ struct UserEditing : UserWindow {
     TZozaRizaEdit& Editor() { return *window.framePublic->rvePublic; }
     TCustomRVFormattedData& Data() { return Editor().RVData(); }
 
-    // The publication's editor made `width` pixels wide in the window (narrower than the window
-    // itself can be made), its lines as wide as it is.
-    void NarrowPublicationTo(int width)
-    {
-        Editor().MinTextWidth = 0;
-        Editor().MaxTextWidth = 0;
-        Editor().setFixedWidth(width);
-        Settle();
-        Editor().Format();
-        ASSERT_EQ(Editor().width(), width);
-    }
     // The text of the item of the document (the publication's by default), UTF-8.
     std::string ItemText(int itemNo, TCustomRVFormattedData* data = nullptr)
     {

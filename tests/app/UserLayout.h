@@ -20,16 +20,6 @@ namespace {
 
 struct UserLayout : UserWindow {
     TZozaRizaEdit& Editor() { return *window.framePublic->rvePublic; }
-    // The publication's editor made `width` pixels wide, its lines as wide as it is.
-    void NarrowPublicationTo(int width)
-    {
-        Editor().MinTextWidth = 0;
-        Editor().MaxTextWidth = 0;
-        Editor().setFixedWidth(width);
-        Settle();
-        Editor().Format();
-        ASSERT_EQ(Editor().width(), width);
-    }
 
     // An editor's pieces ("item offs+length left,top widthxheight", a "|" before those that start
     // a line), its document's width and height, the numbers its list markers and numbered items

@@ -185,12 +185,9 @@ struct UserReplaceAtAWrap : UserReplaceAll {
     void WriteNarrow(const std::string& text, int width, bool inCell)
     {
         NewPublication();
-        Editor().MinTextWidth = 0;
-        Editor().MaxTextWidth = 0;
-        Editor().setFixedWidth(width);
-        Settle();
-        Editor().Format();
-        ASSERT_EQ(Editor().width(), width);
+        NarrowPublicationTo(width);
+        if (HasFatalFailure())
+            return;
         if (inCell) {
             InsertTable(1, 1);
             ASSERT_GE(TableNo(), 0);

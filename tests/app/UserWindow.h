@@ -271,6 +271,18 @@ struct UserWindow : testing::Test {
 
     // The area of the publication editor that shows the document and takes the mouse.
     QWidget* PublicationViewport() const { return window.framePublic->rvePublic->viewport(); }
+    // The publication's editor made `width` pixels wide in the window (narrower than the window
+    // itself can be made), its lines as wide as it is.
+    void NarrowPublicationTo(int width)
+    {
+        TZozaRizaEdit& editor = *window.framePublic->rvePublic;
+        editor.MinTextWidth = 0;
+        editor.MaxTextWidth = 0;
+        editor.setFixedWidth(width);
+        Settle();
+        editor.Format();
+        ASSERT_EQ(editor.width(), width);
+    }
 
     // The 1-based place of a format's entry in a save or export filter, where the user picks it.
     static int EntryOf(TrvFileExportFilterSet formats, TrvFileExportFilter format)
