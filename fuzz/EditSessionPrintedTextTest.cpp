@@ -406,3 +406,37 @@ TEST(EditSessionPrintedText, TheLinesBelowATabMayBeReadBeforeTheColumnAfterIt)
         return true;
     }), "");
 }
+
+// A note's number that only the printed page tells is read as a digit or a small letter; a small
+// letter it shares with a word in capitals read after it ("i" and "LINE") still leaves the
+// capital its place, and a capital is never taken for a number.
+TEST(EditSessionPrintedText, ANumberOfThePageAndAWordInCapitalsShareALetter)
+{
+    struct Case {
+        const char* Printed;
+        const char* Found; // "" when it reads as the document
+    };
+    const Case cases[] = {
+        {"i the note\n\nTAB LINE\n\f", ""},
+        {"TAB LINE\n\ni the note\n\f", ""},
+        {"i the note\n\ntab line\n\f", ""},
+        {"ii the note\n\nTAB LINE\n\f", "the printed text has 1 character(s) the document has not (\"i\")"},
+        {"I the note\n\nTAB LINE\n\f", "the printed text has 1 character(s) the document has not (\"I\")"},
+        {"the note\n\nTAB LNE\n\f", "the printed text lacks 1 character(s) of the document (\"i\")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Printed);
+        PrintedPiece paragraph("paragraph 1");
+        paragraph.Add("tab line", Shows::Always, true);
+        PrintedPiece note("footnote 1");
+        note.Add("i", Shows::Numeral);
+        note.Part();
+        note.Add(" the note", Shows::Always);
+        const std::string found
+            = session::ComparePrinted({paragraph, note}, QString::fromUtf8(c.Printed), [](char32_t) { return true; });
+        if (*c.Found == 0)
+            EXPECT_EQ(found, "");
+        else
+            EXPECT_EQ(found.rfind(c.Found, 0), 0u) << found;
+    }
+}

@@ -464,13 +464,18 @@ std::string ComparePrinted(std::vector<PrintedPiece> pieces, const QString& prin
         return true;
     };
     // Each printed character as itself first, then as one in capitals (whose case may differ),
-    // so that a character in capitals does not take the place of one printed in its case.
+    // so that a character in capitals does not take the place of one printed in its case. A
+    // character in capitals goes first to a printed character that cannot be a number: a digit
+    // or a small letter may also be a note's number that only the printed page tells ("i" read
+    // before the "I" of a word in capitals), which no other character can be.
     std::vector<char> taken(printedChars.size(), 0);
-    for (auto* counts : {&always, &mayLack, &alwaysFolded, &mayLackFolded})
-        for (std::size_t k = 0; k < printedChars.size(); ++k)
-            if (!taken[k])
-                taken[k] = take(*counts,
-                    counts == &alwaysFolded || counts == &mayLackFolded ? Folded(printedChars[k].C) : printedChars[k].C);
+    for (auto* counts : {&always, &mayLack, &alwaysFolded, &mayLackFolded}) {
+        const bool folded = counts == &alwaysFolded || counts == &mayLackFolded;
+        for (const bool numerals : {false, true})
+            for (std::size_t k = 0; k < printedChars.size(); ++k)
+                if (!taken[k] && (folded ? IsNumeral(printedChars[k].C) == numerals : !numerals))
+                    taken[k] = take(*counts, folded ? Folded(printedChars[k].C) : printedChars[k].C);
+    }
     for (std::size_t k = 0; k < printedChars.size(); ++k) {
         if (taken[k])
             continue;
