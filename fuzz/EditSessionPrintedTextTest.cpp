@@ -3,6 +3,12 @@
 // Devanagari and a right-to-left paragraph, a header, a bullet of a symbol face.
 #include "fuzz/session/PrintedText.h"
 
+#include "fuzz/session/ReadBack.h"
+#include "platform/CodePage.h"
+#include "platform/Graphics.h"
+#include "richtext/core/RVMarker.h"
+#include "richtext/core/RVStyle.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -439,4 +445,51 @@ TEST(EditSessionPrintedText, ANumberOfThePageAndAWordInCapitalsShareALetter)
         else
             EXPECT_EQ(found.rfind(c.Found, 0), 0u) << found;
     }
+}
+
+// The number of a list level whose text was typed in the code page of the level's font prints
+// that code page's characters ("link ž" typed into a numbering of an Eastern European face is
+// the bytes "link \x9E" of code page 1250); a face of symbols prints characters of its own.
+TEST(EditSessionPrintedText, AListNumberReadsInTheCodePageOfItsFace)
+{
+    struct Case {
+        const char* Face;
+        int Charset;
+        const char* Bytes;   // the marker's text
+        const char* Printed; // as pdftotext reads it
+        bool Reads;
+    };
+    const Case cases[] = {
+        {"Arial", qv::EASTEUROPE_CHARSET, "link \x9E" "1.", "link ž1.", true},
+        {"Arial", qv::EASTEUROPE_CHARSET, "link \x9E" "1.", "link z1.", false},
+        {"Arial", qv::RUSSIAN_CHARSET, "\xE6\xF3\xEA 1.", "жук 1.", true},
+        {"Arial", qv::GREEK_CHARSET, "\xEB" "1.", "λ1.", true},
+        {"Tahoma", qv::THAI_CHARSET, "\xA1" "1.", "ก1.", true},
+        {"MS Mincho", qv::SHIFTJIS_CHARSET, "\x8A\xBF" "1.", "漢1.", true},
+        {"Arial", qv::ANSI_CHARSET, "\xE9" "1.", "é1.", true},
+        {"Arial", qv::ANSI_CHARSET, "\xE9" "1.", "\xC4\x9B" "1.", false},
+        // The default charset takes the code page of the system, here Eastern European.
+        {"Arial", qv::DEFAULT_CHARSET, "\x9E" "1.", "ž1.", true},
+        // Symbol draws "a" as alpha, Wingdings "1" as an open folder, whatever the charset.
+        {"Symbol", qv::SYMBOL_CHARSET, "a1.", "α1.", true},
+        {"Wingdings", qv::ANSI_CHARSET, "a1.", "♋📂.", true},
+    };
+    const qv::CodePageId system = qv::AnsiCodePage();
+    qv::SetAnsiCodePage(1250);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Printed);
+        TRVStyle style;
+        TRVListLevel& level = style.ListStyles().Add().Levels.Add();
+        level.ListType = rvlstDecimal;
+        level.Font().Name = c.Face;
+        level.Font().Charset = c.Charset;
+        TRVMarkerItemInfo marker(nullptr, 0, 0, 1, false);
+        marker.DisplayString = c.Bytes;
+        PrintedPiece paragraph("paragraph 1");
+        session::AddMarker(marker, style, paragraph, false);
+        EXPECT_EQ(session::ComparePrinted({paragraph}, QString::fromUtf8(c.Printed) + "\n\f", [](char32_t) {
+            return true;
+        }).empty(), c.Reads);
+    }
+    qv::SetAnsiCodePage(system);
 }
