@@ -493,3 +493,37 @@ TEST(EditSessionPrintedText, AListNumberReadsInTheCodePageOfItsFace)
     }
     qv::SetAnsiCodePage(system);
 }
+
+// A letter of a line that may run off the page ("Xy" of a line that does not wrap) and the same
+// letter in capitals: whichever of them is printed, and in whatever order, each printed letter
+// finds its place, and the one in capitals is still required.
+TEST(EditSessionPrintedText, ALetterThatMayLackAndOneInCapitalsShareIt)
+{
+    struct Case {
+        const char* NoWrap;
+        const char* InCapitals;
+        const char* Printed;
+        bool Reads;
+    };
+    const Case cases[] = {
+        {"Xy", "xy", "XY\n\f", true},
+        {"Xy", "xy", "Xy\nXY\n\f", true},
+        {"Xy", "xy", "XY\nXy\n\f", true},
+        {"x", "x", "x\nX\n\f", true},
+        {"x", "x", "X\nx\n\f", true},
+        {"x", "x", "X\n\f", true},
+        {"x", "x", "x\n\f", true},
+        {"Xy", "xy", "Xy\n\f", true},
+        {"Xy", "xy", "Y\n\f", false},
+        {"x", "x", "X\nX\nx\n\f", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.NoWrap) + " " + c.InCapitals + ": " + c.Printed);
+        PrintedPiece noWrap("paragraph 1");
+        noWrap.Add(c.NoWrap, Shows::MayLack);
+        PrintedPiece inCapitals("paragraph 2");
+        inCapitals.Add(c.InCapitals, Shows::Always, true);
+        EXPECT_EQ(session::ComparePrinted({noWrap, inCapitals}, c.Printed, [](char32_t) { return true; }).empty(),
+            c.Reads);
+    }
+}
