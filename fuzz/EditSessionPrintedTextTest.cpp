@@ -291,6 +291,39 @@ TEST(EditSessionPrintedText, TextInAnOrderOfTheDrawingsReadsInThatOrder)
     inCapitals.Add("Xy", Shows::Always, true);
     EXPECT_EQ(session::ComparePrinted({noWrap, inCapitals}, "Xy\nXY\n\f", [](char32_t) { return true; }), "");
 
+    // A character printed as itself may stand for one of a line that does not wrap (which may
+    // lack) or for one in capitals (which may not): counted for the one in capitals when nothing
+    // else is printed for it.
+    struct Case {
+        const char* NoWrap;
+        const char* Capitals;
+        const char* Printed;
+        const char* Found; // "" when it reads as the document
+    };
+    const Case cases[] = {
+        {"Xy", "Xy", "XY\n\f", ""},
+        {"Kůň", "kůň", "KŮŇ\n\f", ""},
+        // Arabic has no case: two words printed for two of lines that do not wrap and one in
+        // capitals.
+        {"مرحبا مرحبا", "مرحبا", "\u202Bمرحبا\u202C\n\n\u202Bمرحبا\u202C\n\f", ""},
+        {"Xy", "Xy", "\f", "the printed text lacks 2 character(s) of the document (\"x y\"), the first in paragraph 2"},
+        {"مرحبا مرحبا", "مرحبا", "\f", "the printed text lacks 5 character(s)"},
+        {"Xy", "Xy", "XY Xy Xy\n\f", "the printed text has 2 character(s) the document has not"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Printed);
+        PrintedPiece mayLack("paragraph 1");
+        mayLack.Add(QString::fromUtf8(c.NoWrap), Shows::MayLack);
+        PrintedPiece always("paragraph 2");
+        always.Add(QString::fromUtf8(c.Capitals), Shows::Always, true);
+        const std::string found
+            = session::ComparePrinted({mayLack, always}, QString::fromUtf8(c.Printed), [](char32_t) { return true; });
+        if (*c.Found == 0)
+            EXPECT_EQ(found, "");
+        else
+            EXPECT_EQ(found.rfind(c.Found, 0), 0u) << found;
+    }
+
     // "ťoučký", a note's number "ii" and "word", each item in the line's order of levels.
     PrintedPiece visual("paragraph 1");
     for (const char* text : {"ťoučký", "ii", "word"}) {

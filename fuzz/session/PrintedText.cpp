@@ -464,13 +464,26 @@ std::string ComparePrinted(std::vector<PrintedPiece> pieces, const QString& prin
         return true;
     };
     // Each printed character as itself first, then as one in capitals (whose case may differ),
-    // so that a character in capitals does not take the place of one printed in its case.
-    std::vector<char> taken(printedChars.size(), 0);
-    for (auto* counts : {&always, &mayLack, &alwaysFolded, &mayLackFolded})
+    // so that a character in capitals does not take the place of one printed in its case. A
+    // character in capitals that shows always comes before one that may lack: when no printed
+    // character is left for it, one taken as itself by a character that may lack is taken from
+    // that one (which then lacks), whose place it can fill as well.
+    enum Taken : char { Not, AsAlways, AsMayLack, AsFolded };
+    std::vector<char> taken(printedChars.size(), Not);
+    auto takeEach = [&](std::map<char32_t, int>& counts, bool folded, Taken as) {
         for (std::size_t k = 0; k < printedChars.size(); ++k)
-            if (!taken[k])
-                taken[k] = take(*counts,
-                    counts == &alwaysFolded || counts == &mayLackFolded ? Folded(printedChars[k].C) : printedChars[k].C);
+            if (taken[k] == Not && take(counts, folded ? Folded(printedChars[k].C) : printedChars[k].C))
+                taken[k] = as;
+    };
+    takeEach(always, false, AsAlways);
+    takeEach(mayLack, false, AsMayLack);
+    takeEach(alwaysFolded, true, AsFolded);
+    for (std::size_t k = 0; k < printedChars.size(); ++k)
+        if (taken[k] == AsMayLack && take(alwaysFolded, Folded(printedChars[k].C))) {
+            ++mayLack[printedChars[k].C];
+            taken[k] = AsFolded;
+        }
+    takeEach(mayLackFolded, true, AsFolded);
     for (std::size_t k = 0; k < printedChars.size(); ++k) {
         if (taken[k])
             continue;
