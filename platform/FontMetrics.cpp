@@ -2308,11 +2308,18 @@ void QtDrawShapedText(QPainter& painter, const TFont& font, std::u16string_view 
                         }
                 }
                 for (size_t g = 0; g < glyphs.size(); ++g) {
-                    if (faces[size_t(glyphs[g].Font)] < 0)
+                    const int glyphFont = faces[size_t(glyphs[g].Font)];
+                    if (glyphFont < 0)
                         continue;
-                    lists.Add(faces[size_t(glyphs[g].Font)], glyphs[g].Index,
+                    const qsizetype at = lists.Count(glyphFont);
+                    lists.Add(glyphFont, glyphs[g].Index,
                         QPointF(x / face.ScaleX + glyphs[g].X * scale, glyphs[g].Y * scale),
                         g < read.size() ? std::u16string_view(read[g]) : std::u16string_view());
+                    // The missing glyph of a character that no face draws can have no character
+                    // in a text map (it stands for every such character): it stands for its
+                    // characters, the marks drawn on it with them, in a span of its own.
+                    if (glyphs[g].Index == 0 && g < read.size() && !read[g].empty())
+                        lists.Span(glyphFont, at, cluster.RightToLeft ? ReversedText(read[g]) : read[g]);
                 }
                 x += advance;
                 continue;
