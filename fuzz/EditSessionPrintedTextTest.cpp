@@ -447,3 +447,33 @@ TEST(EditSessionPrintedText, DigitsAndNeutralsAfterAnEmbeddingReadWithIt)
             EXPECT_NE(found.find(c.Found), std::string::npos) << found;
     }
 }
+
+// An override inside text of a style with a reading order of its own, as a session printed it:
+// the letters after it are drawn in the order it says (a Latin run of a right-to-left override
+// backwards), to the paragraph's end; the letters before it keep their runs.
+TEST(EditSessionPrintedText, AnOverrideInsideStyledTextDrawsTheLettersAfterItInItsOrder)
+{
+    struct Case {
+        const char* Printed;
+        const char* Found; // "" when it reads as the document
+    };
+    const Case cases[] = {
+        {"word ab fedc\n\f", ""},
+        {"word ab \u202B\u05E9\u202C fedc\n\f", ""},
+        // Before the override the run keeps its order.
+        {"word ba fedc\n\f", "the printed word \"ba\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Printed);
+        PrintedPiece paragraph("paragraph 1");
+        paragraph.AddInRuns(QString::fromUtf8("word ab \u202Ecdef"), Shows::Always);
+        if (std::string(c.Printed).find("\u05E9") != std::string::npos)
+            paragraph.AddInRuns(QString::fromUtf8("\u05E9"), Shows::Always);
+        const std::string found
+            = session::ComparePrinted({paragraph}, QString::fromUtf8(c.Printed), [](char32_t) { return true; });
+        if (*c.Found == 0)
+            EXPECT_EQ(found, "");
+        else
+            EXPECT_NE(found.find(c.Found), std::string::npos) << found;
+    }
+}

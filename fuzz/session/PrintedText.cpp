@@ -350,7 +350,19 @@ void PrintedPiece::Add(const QString& text, Shows how, bool capitals)
 
 void PrintedPiece::AddInRuns(const QString& text, Shows how, bool capitals)
 {
-    AddText(text, how, capitals, Overridden ? Order::EachAlone : Order::InRuns);
+    if (Overridden) {
+        AddText(text, how, capitals, Order::EachAlone);
+        return;
+    }
+    // An override inside the text draws what follows it in the order it says, as in Add.
+    qsizetype control = 0;
+    while (control < text.size() && text[control] != QChar(0x202D) && text[control] != QChar(0x202E))
+        ++control;
+    AddText(text.left(control), how, capitals, Order::InRuns);
+    if (control == text.size())
+        return;
+    Overridden = true;
+    AddText(text.mid(control), how, capitals, Order::EachAlone);
 }
 
 void PrintedPiece::AddText(const QString& text, Shows how, bool capitals, Order order)

@@ -71,7 +71,8 @@ struct PrintedPiece {
     // alone after an override, which draws letters in the order it says, to the paragraph's end.
     void Add(const QString& text, Shows how, bool capitals = false);
     // Adds text whose runs the layout orders, each run read apart: each run of letters and digits
-    // of one direction is a part of its own, and so is every other character.
+    // of one direction is a part of its own, and so is every other character; from an override
+    // on, each character stands alone, as in Add.
     void AddInRuns(const QString& text, Shows how, bool capitals = false);
     // Reading may leave and come back here, at the piece's end as it stands.
     void Part();
