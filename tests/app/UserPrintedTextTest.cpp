@@ -644,3 +644,32 @@ TEST_F(UserPrintedText, AMarkOnACharacterNoFaceDrawsReadsBackWithIt)
         EXPECT_EQ(PageWords(QString::fromStdString(PrintedText({}))).join(' ').toStdString(), c.Text);
     }
 }
+
+// Letters of a left-to-right script after a right-to-left override, drawn right to left: a
+// reader reads them from their left end, so each cluster of several characters reads in the
+// order typed (a Devanagari conjunct, a character that no face draws with its mark).
+TEST_F(UserPrintedText, AClusterOfLeftToRightLettersUnderAnOverrideReadsInItsOrder)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    struct Case {
+        const char* Text;
+        const char* Cluster;
+    };
+    const Case cases[] = {
+        {"\u202E\u0928\u092E\u0938\u094D\u0924\u0947", "\u0938\u094D"},
+        {"\u202Ea\u0A0D\u20D8b", "\u0A0D\u20D8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        OpenPublication();
+        TframePublic& frame = *window.framePublic;
+        Press(Qt::Key_Home, Qt::ControlModifier);
+        Press(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+        Press(Qt::Key_Delete);
+        Type(QString::fromUtf8(c.Text));
+        ClickToolButtonOf(frame.rvActionQuickPrint1);
+        const QString printed = PageWords(QString::fromStdString(PrintedText({}))).join(' ');
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(c.Cluster))) << printed.toStdString();
+    }
+}
