@@ -147,13 +147,17 @@ bool TRVEditRVData::MoveCaretRight(bool shift, bool ctrl)
         return false;
     }
     const int lastPiece = DrawItems.Count() - 1;
-    auto toNextPiece = [this] {
-        const int next = FCaretStops.back().PieceIndex + 1;
+    // The line's last piece: an empty one after the last stop's (see BuildCaretStops) holds no
+    // stop of its own, and the next line starts after it.
+    int lineFirst = 0, lineLast = 0;
+    GetLineDrawItems(FCaretStops.back().PieceIndex, lineFirst, lineLast);
+    auto toNextPiece = [this, lineLast] {
+        const int next = lineLast + 1;
         PlaceCaret(*this, next, GetOffsBeforeDrawItem(next), true);
     };
     if (ctrl) {
         if (FCaretStop == LastStop(*this)) {
-            if (FCaretStops.back().PieceIndex >= lastPiece)
+            if (lineLast >= lastPiece)
                 return true;
             toNextPiece();
         } else {
@@ -189,7 +193,7 @@ bool TRVEditRVData::MoveCaretRight(bool shift, bool ctrl)
         return false;
     }
     if (FCaretStop == LastStop(*this)) {
-        if (FCaretStops.back().PieceIndex >= lastPiece)
+        if (lineLast >= lastPiece)
             return true;
         toNextPiece();
         UpdateCaret(true, false, false);

@@ -1,6 +1,7 @@
 // Editing the publication as a user does in the shown main window: text typed over a word at a
 // line's wrap, or put there by Replace All, lands between the blanks around it, and the caret
-// steps over those blanks one at a time; the Paragraph dialog's indents widen the document as a
+// steps over those blanks one at a time, and every caret key on a wrapped line moves the caret or
+// the selection shown; the Paragraph dialog's indents widen the document as a
 // full format does, also where they reach into tables' cells; a command that changes nothing
 // (Object Properties or Table Properties confirmed as it was, Insert File of an empty document,
 // a deletion over a selected empty list item, any key or command over an empty place) leaves no
@@ -20,7 +21,10 @@
 #include <QInputMethodEvent>
 #include <QScrollBar>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -882,4 +886,120 @@ TEST_F(UserEditing, CommandsThatFindNothingToChangeAddNoStep)
             EXPECT_EQ(steps(), stepsBefore);
             EXPECT_EQ(f.rvActionUndo1->isEnabled(), stepsBefore > 0);
         }
+}
+
+// A paragraph whose first word is bold, typed into an editor (or a table's cell whose text is as
+// wide) 55 to 90 pixels wide, so that it wraps at the blank after the bold word or later, Latin
+// read left to right or Hebrew read right to left. On each line End, Home, Left and Right, with
+// and without Shift, each move the caret on the screen or change the selection shown; End then
+// Shift+Left selects the line's last letter, and Shift+Left from the start of the next line
+// selects the blank the wrap hides.
+TEST_F(UserEditing, EveryCaretKeyMovesTheCaretOrTheSelectionOnWrappedLines)
+{
+    struct Text {
+        const char* name;
+        const char* bold;
+        const char* rest;
+        bool rightToLeft;
+    };
+    const Text texts[] = {
+        {"Latin", "bold", " word more", false},
+        {"Hebrew read right to left", "טוב", " יום חם מאוד", true},
+    };
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* name;
+    };
+    const Key keys[] = {{Qt::Key_End, Qt::NoModifier, "End"}, {Qt::Key_Left, Qt::ShiftModifier, "Shift+Left"},
+        {Qt::Key_Left, Qt::ShiftModifier, "Shift+Left"}, {Qt::Key_Left, Qt::NoModifier, "Left"},
+        {Qt::Key_Right, Qt::ShiftModifier, "Shift+Right"}, {Qt::Key_Right, Qt::NoModifier, "Right"},
+        {Qt::Key_Home, Qt::NoModifier, "Home"}, {Qt::Key_Right, Qt::ShiftModifier, "Shift+Right"},
+        {Qt::Key_End, Qt::ShiftModifier, "Shift+End"}, {Qt::Key_End, Qt::NoModifier, "End"},
+        {Qt::Key_Home, Qt::ShiftModifier, "Shift+Home"}, {Qt::Key_Home, Qt::NoModifier, "Home"},
+        {Qt::Key_Right, Qt::NoModifier, "Right"}, {Qt::Key_End, Qt::ShiftModifier, "Shift+End"}};
+    OpenPublication();
+    for (const bool inCell : {false, true}) {
+        SCOPED_TRACE(inCell ? "in a cell" : "at the root");
+        for (const Text& t : texts) {
+            SCOPED_TRACE(t.name);
+            for (int width = 55; width <= 90; width += 5) {
+                SCOPED_TRACE(testing::Message() << "width " << width);
+                if (Editor().Modified)
+                    dialogs.AnswerNext(qv::mrNo); // the changes are not saved
+                ClickToolButtonOf(window.framePublic->rvActionNew1);
+                OpenPublication();
+                if (inCell) {
+                    NarrowPublicationTo(400);
+                    InsertTable(1, 1, width - 16);
+                    ASSERT_NE(Editor().GetInplaceEditor(), nullptr);
+                } else {
+                    NarrowPublicationTo(width);
+                }
+                if (t.rightToLeft) {
+                    window.framePublic->rvActionParaRTL1->trigger();
+                    Settle();
+                }
+                ClickToolButtonOf(window.framePublic->rvActionFontBold1);
+                Type(QString::fromUtf8(t.bold));
+                ClickToolButtonOf(window.framePublic->rvActionFontBold1);
+                Type(QString::fromUtf8(t.rest));
+                auto* editor = inCell ? dynamic_cast<TCustomZozaRizaEdit*>(Editor().GetInplaceEditor()) : &Editor();
+                ASSERT_NE(editor, nullptr);
+                const std::vector<std::string> lines = Lines(&editor->RVData());
+                ASSERT_GE(lines.size(), 2u);
+                // The line the caret stands on, by the top of its piece.
+                auto caretLine = [editor] {
+                    TRVEditRVData& data = editor->EditData();
+                    std::vector<int> tops;
+                    for (int i = 0; i < data.DrawItems.Count(); ++i)
+                        if (tops.empty() || data.DrawItems.GetItem(i)->Top != tops.back())
+                            tops.push_back(data.DrawItems.GetItem(i)->Top);
+                    const int top = data.DrawItems.GetItem(data.FCaretDrawItemNo)->Top;
+                    return size_t(std::find(tops.begin(), tops.end(), top) - tops.begin());
+                };
+                auto selection = [editor] { return QString::fromStdU16String(editor->GetSelTextW()); };
+                // What the screen shows: the caret's place and the document area's pixels.
+                auto shown = [this] {
+                    const qv::TRect& caret = qv::Caret::Current().Rect;
+                    return std::tuple(caret.Left, caret.Top, PublicationOnScreen());
+                };
+                for (size_t line = 0; line < lines.size(); ++line) {
+                    SCOPED_TRACE(testing::Message() << "line " << line + 1 << " \"" << lines[line] << "\"");
+                    // Up or Down to the line (Ctrl+Home, or a key beyond the first or last
+                    // line, would leave a cell), to its start.
+                    for (int guard = 0; guard < 8 && caretLine() != line; ++guard)
+                        Press(caretLine() > line ? Qt::Key_Up : Qt::Key_Down);
+                    ASSERT_EQ(caretLine(), line);
+                    Press(Qt::Key_Home);
+                    ASSERT_TRUE(selection().isEmpty());
+                    if (line > 0) {
+                        const auto before = shown();
+                        Press(Qt::Key_Left, Qt::ShiftModifier);
+                        EXPECT_EQ(selection(), QStringLiteral(" "));
+                        EXPECT_NE(shown(), before) << "Shift+Left from the line's start";
+                        Press(Qt::Key_Right, Qt::ShiftModifier);
+                        EXPECT_TRUE(selection().isEmpty());
+                        EXPECT_EQ(shown(), before) << "Shift+Right back to the line's start";
+                    }
+                    for (size_t k = 0; k < std::size(keys); ++k) {
+                        const auto before = shown();
+                        Press(keys[k].key, keys[k].modifiers);
+                        EXPECT_NE(shown(), before) << "key " << k + 1 << ", " << keys[k].name << ", changed nothing";
+                        if (k == 1) {
+                            const QString last = QString::fromStdString(lines[line]).right(1);
+                            EXPECT_EQ(selection(), last) << "End, then Shift+Left";
+                        }
+                    }
+                    // From the line's end Right goes on to the next line's start (beyond the
+                    // last line it would leave a cell).
+                    if (line + 1 < lines.size()) {
+                        Press(Qt::Key_End);
+                        Press(Qt::Key_Right);
+                        EXPECT_EQ(caretLine(), line + 1) << "End, then Right";
+                    }
+                }
+            }
+        }
+    }
 }
