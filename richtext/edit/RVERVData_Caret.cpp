@@ -108,6 +108,12 @@ bool TRVEditRVData::MoveCaretLeft(bool shift, bool ctrl)
         } else {
             int drawItemNo = -1, drawItemOffs = 0;
             ItemToDrawItem(itemNo, position, drawItemNo, drawItemOffs);
+            // Before the piece's start: in a blank that the wrap hid at the start of the line,
+            // which is the end of the line above (not the start of this one, where the caret is).
+            if (drawItemNo > 0 && drawItemOffs < GetOffsBeforeDrawItem(drawItemNo)) {
+                --drawItemNo;
+                drawItemOffs = GetOffsAfterDrawItem(drawItemNo);
+            }
             PlaceCaret(*this, drawItemNo, drawItemOffs, false);
         }
         UpdateCaret(true, false, false);
@@ -162,6 +168,8 @@ bool TRVEditRVData::MoveCaretRight(bool shift, bool ctrl)
             toNextPiece();
         } else {
             ++FCaretStop;
+            // The stop may stand on the next piece: the word is looked for in its item.
+            FCaretDrawItemNo = FCaretStops[static_cast<size_t>(FCaretStop)].PieceIndex;
         }
         // On over the rest of the word and the blanks after it.
         const int itemNo = GetCaretItemNo();

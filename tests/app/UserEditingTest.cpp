@@ -888,12 +888,14 @@ TEST_F(UserEditing, CommandsThatFindNothingToChangeAddNoStep)
         }
 }
 
-// A paragraph whose first word is bold, typed into an editor (or a table's cell whose text is as
-// wide) 55 to 90 pixels wide, so that it wraps at the blank after the bold word or later, Latin
-// read left to right or Hebrew read right to left. On each line End, Home, Left and Right, with
-// and without Shift, each move the caret on the screen or change the selection shown; End then
-// Shift+Left selects the line's last letter, and Shift+Left from the start of the next line
-// selects the blank the wrap hides.
+// A paragraph whose first word is bold, typed into an editor (or a table's cell, or a cell of a
+// table in a cell, whose text is as wide) 55 to 90 pixels wide, so that it wraps at the blank
+// after the bold word or later, Latin read left to right or Hebrew read right to left. On each
+// line End, Home, Left and Right, with and without Shift, each move the caret on the screen or
+// change the selection shown; End then Shift+Left selects the line's last letter, and Shift+Left
+// from the start of the next line selects the blank the wrap hides. Delete and Backspace, with
+// and without Ctrl, at the line's ends (but the paragraph's) each change the text, and Undo
+// gives it back.
 TEST_F(UserEditing, EveryCaretKeyMovesTheCaretOrTheSelectionOnWrappedLines)
 {
     struct Text {
@@ -919,8 +921,23 @@ TEST_F(UserEditing, EveryCaretKeyMovesTheCaretOrTheSelectionOnWrappedLines)
         {Qt::Key_Home, Qt::ShiftModifier, "Shift+Home"}, {Qt::Key_Home, Qt::NoModifier, "Home"},
         {Qt::Key_Right, Qt::NoModifier, "Right"}, {Qt::Key_End, Qt::ShiftModifier, "Shift+End"}};
     OpenPublication();
-    for (const bool inCell : {false, true}) {
-        SCOPED_TRACE(inCell ? "in a cell" : "at the root");
+    struct Edit {
+        Qt::Key place;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* name;
+    };
+    const Edit edits[] = {{Qt::Key_End, Qt::Key_Delete, Qt::NoModifier, "End, then Delete"},
+        {Qt::Key_End, Qt::Key_Delete, Qt::ControlModifier, "End, then Ctrl+Delete"},
+        {Qt::Key_End, Qt::Key_Backspace, Qt::NoModifier, "End, then Backspace"},
+        {Qt::Key_End, Qt::Key_Backspace, Qt::ControlModifier, "End, then Ctrl+Backspace"},
+        {Qt::Key_Home, Qt::Key_Backspace, Qt::NoModifier, "Home, then Backspace"},
+        {Qt::Key_Home, Qt::Key_Backspace, Qt::ControlModifier, "Home, then Ctrl+Backspace"},
+        {Qt::Key_Home, Qt::Key_Delete, Qt::NoModifier, "Home, then Delete"},
+        {Qt::Key_Home, Qt::Key_Delete, Qt::ControlModifier, "Home, then Ctrl+Delete"}};
+    for (const int depth : {0, 1, 2}) {
+        const bool inCell = depth > 0;
+        SCOPED_TRACE(depth == 0 ? "at the root" : depth == 1 ? "in a cell" : "in a cell of a table in a cell");
         for (const Text& t : texts) {
             SCOPED_TRACE(t.name);
             for (int width = 55; width <= 90; width += 5) {
@@ -931,6 +948,10 @@ TEST_F(UserEditing, EveryCaretKeyMovesTheCaretOrTheSelectionOnWrappedLines)
                 OpenPublication();
                 if (inCell) {
                     NarrowPublicationTo(400);
+                    if (depth == 2) {
+                        InsertTable(1, 1, width + 24);
+                        ASSERT_NE(Editor().GetInplaceEditor(), nullptr);
+                    }
                     InsertTable(1, 1, width - 16);
                     ASSERT_NE(Editor().GetInplaceEditor(), nullptr);
                 } else {
@@ -944,7 +965,9 @@ TEST_F(UserEditing, EveryCaretKeyMovesTheCaretOrTheSelectionOnWrappedLines)
                 Type(QString::fromUtf8(t.bold));
                 ClickToolButtonOf(window.framePublic->rvActionFontBold1);
                 Type(QString::fromUtf8(t.rest));
-                auto* editor = inCell ? dynamic_cast<TCustomZozaRizaEdit*>(Editor().GetInplaceEditor()) : &Editor();
+                TCustomZozaRizaEdit* editor = &Editor();
+                for (int level = 0; level < depth && editor; ++level)
+                    editor = dynamic_cast<TCustomZozaRizaEdit*>(editor->GetInplaceEditor());
                 ASSERT_NE(editor, nullptr);
                 const std::vector<std::string> lines = Lines(&editor->RVData());
                 ASSERT_GE(lines.size(), 2u);
@@ -990,6 +1013,22 @@ TEST_F(UserEditing, EveryCaretKeyMovesTheCaretOrTheSelectionOnWrappedLines)
                             const QString last = QString::fromStdString(lines[line]).right(1);
                             EXPECT_EQ(selection(), last) << "End, then Shift+Left";
                         }
+                    }
+                    // Each key at the line's ends changes the paragraph and Undo gives it back.
+                    const std::string text = FirstParagraph(&editor->RVData());
+                    for (const Edit& e : edits) {
+                        if ((e.place == Qt::Key_Home) == (e.key == Qt::Key_Backspace)
+                            && (e.place == Qt::Key_Home ? line == 0 : line + 1 == lines.size()))
+                            continue; // before the paragraph's start or after its end
+                        Press(e.place);
+                        Press(e.key, e.modifiers);
+                        EXPECT_NE(FirstParagraph(&editor->RVData()), text) << e.name << " changed nothing";
+                        Press(Qt::Key_Z, Qt::ControlModifier);
+                        ASSERT_EQ(FirstParagraph(&editor->RVData()), text) << "Undo of " << e.name;
+                        ASSERT_EQ(Lines(&editor->RVData()), lines) << "Undo of " << e.name;
+                        for (int guard = 0; guard < 8 && caretLine() != line; ++guard)
+                            Press(caretLine() > line ? Qt::Key_Up : Qt::Key_Down);
+                        ASSERT_EQ(caretLine(), line);
                     }
                     // From the line's end Right goes on to the next line's start (beyond the
                     // last line it would leave a cell).
