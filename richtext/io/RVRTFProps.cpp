@@ -2351,7 +2351,10 @@ void TRVRTFReaderProperties::CompletePendingMarker()
     if (maps.PendingOverride < 0 || maps.PendingOverride >= static_cast<int>(m_reader->ListOverrideTable().size()))
         return;
     const TRVRTFListOverride97& lo = m_reader->ListOverrideTable()[maps.PendingOverride];
-    if (lo.ListIndex < 0 || lo.ListIndex >= static_cast<int>(m_reader->ListTable().size()))
+    // A list table read again later in the file (in a group of its own) may hold more lists than
+    // the one the list styles were made from.
+    if (lo.ListIndex < 0 || lo.ListIndex >= static_cast<int>(m_reader->ListTable().size())
+        || lo.ListIndex >= static_cast<int>(maps.ListTable.size()))
         return;
     const int listNo = maps.ListTable[lo.ListIndex];
     if (listNo < maps.FirstNewListStyle || listNo >= m_style->ListStyles().Count())

@@ -431,11 +431,18 @@ void WriteLevel(TStream& stream, TRVListLevel& level, int levelIndex, TRVStyle& 
             bullet.resize(MaxLevelText);
         stream.WriteString(HexByte(static_cast<int>(bullet.size())));
         const TRVCodePage codePage = rvStyle.DefCodePage ? rvStyle.DefCodePage : qv::AnsiCodePage();
-        // The header is read with "\uc1" in effect, so the character always has its fallback.
-        // A character beyond ASCII goes as \uN, never as a keyword such as \bullet, which is read
-        // back as a byte of the code page and would make the bullet one of 8-bit text.
-        for (char16_t unit : bullet)
-            RTFWriteUnicodeText(stream, WideStringToRawUnicode(std::u16string(1, unit)), codePage, true, unit > 127);
+        // Every character goes as \uN: a level text without one is read back as a bullet of 8-bit
+        // text in the level's font. An ASCII character is its own fallback; one beyond ASCII never
+        // goes as a keyword such as \bullet, which is read back as a byte of the code page. The
+        // header is read with "\uc1" in effect, so each character has its fallback.
+        for (char16_t unit : bullet) {
+            if (unit >= 1 && unit <= 127) {
+                const char c = char(unit);
+                stream.WriteString(
+                    "\\u" + std::to_string(unit) + " " + EscapeRTFText(std::string_view(&c, 1), false, false));
+            } else
+                RTFWriteUnicodeText(stream, WideStringToRawUnicode(std::u16string(1, unit)), codePage, true, true);
+        }
         break;
     }
     case rvlstBullet:

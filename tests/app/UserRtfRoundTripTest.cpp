@@ -4,13 +4,18 @@
 #include "UserWindow.h"
 
 #include "platform/Caret.h"
+#include "platform/CodePage.h"
+#include "platform/Graphics.h"
 #include "richtext/core/RVMarker.h"
 #include "richtext/core/RVNote.h"
 #include "richtext/layout/RVLinear.h"
+#include "richtext/ui/InsSymbolRVFrm.h"
 #include "richtext/ui/InsTableRVFrm.h"
 #include "richtext/ui/ListGalleryRVFrm.h"
 #include "richtext/ui/ParaBrdrRVFrm.h"
+#include "richtext/ui/ParaListRVFrm.h"
 #include "richtext/ui/ParaRVFrm.h"
+#include "richtext/ui/RVFontCombos.h"
 #include "richtext/ui/RVSpinEdit.h"
 #include "richtext/ui/RVOfficeRadioBtn.h"
 #include "richtext/ui/ZozaRizaActions_Document.h"
@@ -92,6 +97,18 @@ struct UserRtfRoundTrip : UserWindow {
             const std::string written = SaveAndOpen(recipe.Name);
             EXPECT_EQ(Outline(), before) << written;
         }
+    }
+
+    // Picks the entry of a drop-down box with the keys, as the user does: Home, then Down to it.
+    static void ChooseEntry(QComboBox& box, int entry)
+    {
+        ASSERT_GE(entry, 0);
+        box.setFocus();
+        QTest::keyClick(&box, Qt::Key_Home);
+        for (int i = 0; i < entry; ++i)
+            QTest::keyClick(&box, Qt::Key_Down);
+        Settle();
+        ASSERT_EQ(box.currentIndex(), entry);
     }
 
     // Selects the whole publication with the keys (Ctrl+A selects nothing in it).
@@ -1303,4 +1320,106 @@ TEST_F(UserRtfRoundTrip, ATableAfterATableWithANoteInAListItemKeepsItsParagraph)
         Type("end");
         Press(Qt::Key_Home);
     });
+}
+
+// A bullet character picked for a list through Bullets and Numbering, Edit, the first indent one
+// step down and the bullet button's Insert Symbol (the set first, then the face, then the block
+// of Unicode characters), in a paragraph of the publication, of a table's cell and of a nested
+// table's cell: saved as RTF and opened again, the list is of the kind it was, with its character,
+// its face and its indents, and every paragraph keeps its list.
+TEST_F(UserRtfRoundTrip, ABulletPickedInInsertSymbolComesBackAsPicked)
+{
+    OpenPublication();
+    const struct {
+        const char* Name;
+        const char* Face;
+        bool Unicode;       // the set "Unicode", else the Western one
+        const char* Block;  // a block of Unicode characters, its first character; none: the one kept
+        const char* Text;
+        const char* Expected; // the level as picked
+    } picks[] = {
+        // The preset's bullet ("q") kept as the Unicode character of that code.
+        {"unicode-ascii", "Noto Sans CJK SC", true, nullptr, "word", "unicode \"q\" Noto Sans CJK SC"},
+        {"unicode-arrows", "DejaVu Sans", true, "Arrows", "\u0645\u0631\u062D\u0628\u0627",
+            "unicode \"\u2190\" DejaVu Sans"},
+        {"single-byte", "DejaVu Sans", false, nullptr, "\u05E9\u05DC\u05D5\u05DD", "8-bit \"q\" DejaVu Sans"},
+    };
+    // The list levels of the markers of a document and of its tables' cells, each as its kind,
+    // the characters it shows and its face, with its indents.
+    const std::function<void(TCustomRVData&, std::vector<std::string>&)> levels
+        = [&](TCustomRVData& data, std::vector<std::string>& out) {
+              for (int i = 0; i < data.GetItemCount(); ++i) {
+                  TCustomRVItemInfo* item = data.GetItem(i);
+                  if (auto* table = dynamic_cast<TRVTableItemInfo*>(item)) {
+                      for (int r = 0; r < table->RowCount(); ++r)
+                          for (int c = 0; c < table->ColCount(); ++c)
+                              if (TRVTableCellData* cell = table->GetCell(r, c))
+                                  levels(*cell->GetRVData(), out);
+                      continue;
+                  }
+                  auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item);
+                  TRVListLevel* level = marker ? const_cast<TRVListLevel*>(marker->GetLevelInfo(&Styles())) : nullptr;
+                  if (!level)
+                      continue;
+                  const bool unicode = level->ListType == rvlstUnicodeBullet;
+                  const std::u16string shown = unicode ? level->FormatStringW
+                                                       : qv::CodePageToUtf16(level->FormatString,
+                                                             qv::FontCharsetCodePage(level->Font().Charset));
+                  out.push_back(std::string(unicode ? "unicode" : level->ListType == rvlstBullet ? "8-bit" : "other")
+                      + " \"" + qv::Utf16ToUtf8(shown) + "\" " + level->Font().Name + " indents "
+                      + std::to_string(level->LeftIndent) + "," + std::to_string(level->MarkerIndent) + ","
+                      + std::to_string(level->FirstIndent));
+              }
+          };
+    for (int depth = 0; depth < 3; ++depth)
+        for (const auto& pick : picks) {
+            const std::string name = std::string(pick.Name) + "-" + std::to_string(depth) + ".rtf";
+            SCOPED_TRACE(name);
+            // The dialogs offer their first choices again, as in a program started anew: a pick
+            // is remembered for the rest of the run, and an edited preset too.
+            ResetBulletCharacters();
+            FreeGalleryPresets();
+            StartAnew();
+            for (int d = 0; d < depth; ++d)
+                InsertTable(1, 1);
+            Type(QString::fromUtf8(pick.Text));
+            WhenModal([&](QWidget& dialog) {
+                auto& gallery = dynamic_cast<TfrmRVListGallery&>(dialog);
+                // The third bulleted list, Wingdings' "q".
+                Click(gallery.rg1->Buttons().at(3));
+                WhenModal([&](QWidget& listDialog) {
+                    auto& list = dynamic_cast<TfrmRVParaList&>(listDialog);
+                    list.seFirstIndent->setFocus();
+                    QTest::keyClick(list.seFirstIndent, Qt::Key_Down);
+                    Settle();
+                    WhenModal([&](QWidget& symbolDialog) {
+                        auto& symbol = dynamic_cast<TfrmRVInsertSymbol&>(symbolDialog);
+                        if (pick.Unicode)
+                            ChooseEntry(*symbol.cmbCharset, symbol.cmbCharset->IndexOfCharset(qv::DEFAULT_CHARSET));
+                        ChooseEntry(*symbol.cmbFont, symbol.cmbFont->findText(pick.Face));
+                        if (!pick.Unicode)
+                            ChooseEntry(*symbol.cmbCharset, symbol.cmbCharset->IndexOfCharset(qv::ANSI_CHARSET));
+                        if (pick.Block)
+                            ChooseEntry(*symbol.cmbBlock, symbol.cmbBlock->findText(pick.Block));
+                        Click(symbol.btnOk);
+                    });
+                    Click(list.btnBullet);
+                    Click(list.btnOk);
+                });
+                Click(gallery.btnEdit1);
+            });
+            Choose(Frame().rvActionParaList1);
+            std::vector<std::string> picked;
+            levels(Editor().RVData(), picked);
+            ASSERT_EQ(picked.size(), 1u);
+            EXPECT_EQ(picked[0].rfind(pick.Expected, 0), 0u) << picked[0];
+            const std::vector<std::string> outline = Outline();
+            const std::string written = SaveAndOpen(name.c_str());
+            std::vector<std::string> back;
+            levels(Editor().RVData(), back);
+            EXPECT_EQ(back, picked) << written;
+            EXPECT_EQ(Outline(), outline) << written;
+        }
+    ResetBulletCharacters();
+    FreeGalleryPresets();
 }

@@ -217,6 +217,13 @@ TEST(RtfExportRoundTrip, ListLevelsKeepTheirKindAndText)
         // The bullet character, which RTF also names by a keyword, as LibreOffice's bullet lists hold it.
         {rvlstUnicodeBullet, "", u"\u2022", "\\levelnfc23\\", rvlstUnicodeBullet},
         {rvlstUnicodeBullet, "", u"\u2192 ", "\\levelnfc255\\", rvlstUnicodeBullet},
+        // ASCII characters, such as the Insert Symbol dialog gives from its first block, and
+        // characters that RTF escapes.
+        {rvlstUnicodeBullet, "", u"q", "\\levelnfc23\\", rvlstUnicodeBullet},
+        {rvlstUnicodeBullet, "", u"{", "\\levelnfc23\\", rvlstUnicodeBullet},
+        {rvlstUnicodeBullet, "", u"\\", "\\levelnfc23\\", rvlstUnicodeBullet},
+        {rvlstUnicodeBullet, "", u"->", "\\levelnfc255\\", rvlstUnicodeBullet},
+        {rvlstUnicodeBullet, "", u"\u0E01 ", "\\levelnfc255\\", rvlstUnicodeBullet},
         {rvlstUnicodeBullet, "", u"", "\\levelnfc255\\", rvlstBullet},
     };
     for (const auto& c : cases) {
