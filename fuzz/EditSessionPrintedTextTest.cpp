@@ -313,6 +313,43 @@ TEST(EditSessionPrintedText, TextInAnOrderOfTheDrawingsReadsInThatOrder)
     EXPECT_NE(compare(overridden, "xyzbachgfed\n\f"), "");
 }
 
+// A line that does not wrap runs off the page: the characters it lacks are none of those of text
+// in capitals printed elsewhere, which a character of the line may not take from them. Thai,
+// Latin, Devanagari, Hebrew and Arabic text of the line ("word" before it on the page), and the
+// same text in capitals below; a line in capitals that lacks its text is still found.
+TEST(EditSessionPrintedText, TextInCapitalsIsNotTakenForALineThatRanOffThePage)
+{
+    struct Case {
+        const char* Text;
+        const char* Printed;
+        bool Reads;
+    };
+    const Case cases[] = {
+        {"ภาษา", "word ภาษา\nภาษาXY\n\f", true},
+        {"Xy", "word Xy\nXYXY\n\f", true},
+        {"नमस्ते", "word नमस्ते\nनमस्तेXY\n\f", true},
+        {"שלום", "word\nשלוםXY\n\f", true},
+        {"مرحبا", "word مرحبا\nمرحباXY\n\f", true},
+        // The line in capitals lacks its own text.
+        {"ภาษา", "word\nXY\n\f", false},
+        {"Xy", "word\nXY\n\f", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Printed);
+        const QString text = QString::fromUtf8(c.Text);
+        PrintedPiece noWrap("paragraph 1");
+        noWrap.Add("word ", Shows::Always);
+        noWrap.Add(text + text, Shows::MayLack);
+        PrintedPiece inCapitals("paragraph 2");
+        inCapitals.Add(text + "Xy", Shows::Always, true);
+        const std::string wrong = session::ComparePrinted({noWrap, inCapitals}, QString::fromUtf8(c.Printed),
+            [](char32_t) { return true; });
+        EXPECT_EQ(wrong.empty(), c.Reads) << wrong;
+        if (!c.Reads)
+            EXPECT_EQ(wrong.rfind("the printed text lacks", 0), 0u) << wrong;
+    }
+}
+
 // Two lines of paragraphs in visual order as the sessions printed them, read as the layout puts
 // their items. A numbered right-to-left item whose words are of a right-to-left style, with an
 // endnote's number between them: the levels put the number left of the word before it, and

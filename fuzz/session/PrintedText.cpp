@@ -465,12 +465,26 @@ std::string ComparePrinted(std::vector<PrintedPiece> pieces, const QString& prin
     };
     // Each printed character as itself first, then as one in capitals (whose case may differ),
     // so that a character in capitals does not take the place of one printed in its case.
-    std::vector<char> taken(printedChars.size(), 0);
+    std::vector<const std::map<char32_t, int>*> takenBy(printedChars.size(), nullptr);
     for (auto* counts : {&always, &mayLack, &alwaysFolded, &mayLackFolded})
         for (std::size_t k = 0; k < printedChars.size(); ++k)
-            if (!taken[k])
-                taken[k] = take(*counts,
-                    counts == &alwaysFolded || counts == &mayLackFolded ? Folded(printedChars[k].C) : printedChars[k].C);
+            if (!takenBy[k]
+                && take(*counts,
+                    counts == &alwaysFolded || counts == &mayLackFolded ? Folded(printedChars[k].C) : printedChars[k].C))
+                takenBy[k] = counts;
+    // A character that shows always in capitals goes before one that may lack: a character
+    // printed as itself that one of a line that does not wrap took is given to one in capitals
+    // still missing (a letter without case, as Thai's, of a line that ran off the page and of
+    // one in capitals: which of the two printed it the count does not tell), and the one that
+    // may lack lacks.
+    for (std::size_t k = 0; k < printedChars.size(); ++k)
+        if (takenBy[k] == &mayLack && take(alwaysFolded, Folded(printedChars[k].C))) {
+            ++mayLack[printedChars[k].C];
+            takenBy[k] = &alwaysFolded;
+        }
+    std::vector<char> taken(printedChars.size(), 0);
+    for (std::size_t k = 0; k < printedChars.size(); ++k)
+        taken[k] = takenBy[k] != nullptr;
     for (std::size_t k = 0; k < printedChars.size(); ++k) {
         if (taken[k])
             continue;
