@@ -291,6 +291,44 @@ TEST(EditSessionPrintedText, TextInAnOrderOfTheDrawingsReadsInThatOrder)
     inCapitals.Add("Xy", Shows::Always, true);
     EXPECT_EQ(session::ComparePrinted({noWrap, inCapitals}, "Xy\nXY\n\f", [](char32_t) { return true; }), "");
 
+    // A character printed as itself may stand for one of a line that does not wrap (which may
+    // lack) or for one in capitals (which may not): counted for the one in capitals when nothing
+    // else is printed for it.
+    struct Case {
+        const char* NoWrap;
+        const char* Capitals;
+        const char* Printed;
+        const char* Found; // "" when it reads as the document
+    };
+    const Case cases[] = {
+        {"Xy", "Xy", "XY\n\f", ""},
+        {"Kůň", "kůň", "KŮŇ\n\f", ""},
+        // Arabic has no case: two words printed for two of lines that do not wrap and one in
+        // capitals.
+        {"مرحبا مرحبا", "مرحبا", "\u202Bمرحبا\u202C\n\n\u202Bمرحبا\u202C\n\f", ""},
+        // Thai, Devanagari and Hebrew alike.
+        {"ภาษา ภาษา", "ภาษา", "ภาษา\n\nภาษา\n\f", ""},
+        {"नमस्ते नमस्ते", "नमस्ते", "नमस्ते\n\nनमस्ते\n\f", ""},
+        {"שלום שלום", "שלום", "\u202Bשלום\u202C\n\n\u202Bשלום\u202C\n\f", ""},
+        {"ภาษา ภาษา", "ภาษา", "\f", "the printed text lacks 4 character(s)"},
+        {"Xy", "Xy", "\f", "the printed text lacks 2 character(s) of the document (\"x y\"), the first in paragraph 2"},
+        {"مرحبا مرحبا", "مرحبا", "\f", "the printed text lacks 5 character(s)"},
+        {"Xy", "Xy", "XY Xy Xy\n\f", "the printed text has 2 character(s) the document has not"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Printed);
+        PrintedPiece mayLack("paragraph 1");
+        mayLack.Add(QString::fromUtf8(c.NoWrap), Shows::MayLack);
+        PrintedPiece always("paragraph 2");
+        always.Add(QString::fromUtf8(c.Capitals), Shows::Always, true);
+        const std::string found
+            = session::ComparePrinted({mayLack, always}, QString::fromUtf8(c.Printed), [](char32_t) { return true; });
+        if (*c.Found == 0)
+            EXPECT_EQ(found, "");
+        else
+            EXPECT_EQ(found.rfind(c.Found, 0), 0u) << found;
+    }
+
     // "ťoučký", a note's number "ii" and "word", each item in the line's order of levels.
     PrintedPiece visual("paragraph 1");
     for (const char* text : {"ťoučký", "ii", "word"}) {
@@ -311,43 +349,6 @@ TEST(EditSessionPrintedText, TextInAnOrderOfTheDrawingsReadsInThatOrder)
     overridden.Add("gh", Shows::Always);
     EXPECT_EQ(compare(overridden, "xyzabchgfed\n\f"), "");
     EXPECT_NE(compare(overridden, "xyzbachgfed\n\f"), "");
-}
-
-// A line that does not wrap runs off the page: the characters it lacks are none of those of text
-// in capitals printed elsewhere, which a character of the line may not take from them. Thai,
-// Latin, Devanagari, Hebrew and Arabic text of the line ("word" before it on the page), and the
-// same text in capitals below; a line in capitals that lacks its text is still found.
-TEST(EditSessionPrintedText, TextInCapitalsIsNotTakenForALineThatRanOffThePage)
-{
-    struct Case {
-        const char* Text;
-        const char* Printed;
-        bool Reads;
-    };
-    const Case cases[] = {
-        {"ภาษา", "word ภาษา\nภาษาXY\n\f", true},
-        {"Xy", "word Xy\nXYXY\n\f", true},
-        {"नमस्ते", "word नमस्ते\nनमस्तेXY\n\f", true},
-        {"שלום", "word\nשלוםXY\n\f", true},
-        {"مرحبا", "word مرحبا\nمرحباXY\n\f", true},
-        // The line in capitals lacks its own text.
-        {"ภาษา", "word\nXY\n\f", false},
-        {"Xy", "word\nXY\n\f", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Printed);
-        const QString text = QString::fromUtf8(c.Text);
-        PrintedPiece noWrap("paragraph 1");
-        noWrap.Add("word ", Shows::Always);
-        noWrap.Add(text + text, Shows::MayLack);
-        PrintedPiece inCapitals("paragraph 2");
-        inCapitals.Add(text + "Xy", Shows::Always, true);
-        const std::string wrong = session::ComparePrinted({noWrap, inCapitals}, QString::fromUtf8(c.Printed),
-            [](char32_t) { return true; });
-        EXPECT_EQ(wrong.empty(), c.Reads) << wrong;
-        if (!c.Reads)
-            EXPECT_EQ(wrong.rfind("the printed text lacks", 0), 0u) << wrong;
-    }
 }
 
 // Two lines of paragraphs in visual order as the sessions printed them, read as the layout puts
@@ -442,4 +443,75 @@ TEST(EditSessionPrintedText, TheLinesBelowATabMayBeReadBeforeTheColumnAfterIt)
     EXPECT_NE(session::ComparePrinted({paragraph(false)}, QString::fromUtf8(cases[1].Printed), [](char32_t) {
         return true;
     }), "");
+}
+
+// A numbered item of a left-to-right paragraph as a session printed it: "?word ", "b한국어" of a
+// right-to-left style and "???1e". The layout resolves the styled text as a right-to-left
+// embedding, and "???1" after it takes its direction: drawn reversed left of "b한국어", so that
+// pdftotext reads "b한국어" and "e" as one run. Letters after the digits still read in their
+// order; without the embedding's direction, the run is in no piece.
+TEST(EditSessionPrintedText, DigitsAndNeutralsAfterAnEmbeddingReadWithIt)
+{
+    const char* const printed = "2) ?word 1???\u202B\u200F\u202Cb한국어e\n\f";
+    struct Case {
+        const char* After; // the text after the styled one
+        int Embedding; // the direction the styled text gives what follows it
+        const char* Printed;
+        const char* Found; // "" when it reads as the document
+    };
+    const Case cases[] = {
+        {"???1e", 2, printed, ""},
+        {"???1ef", 2, "2) ?word 1???\u202B\u200F\u202Cb한국어fe\n\f", "the printed run \"b한국어fe\""},
+        {"???1e", 0, printed, "the printed run \"b한국어e\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.After) + " " + std::to_string(c.Embedding));
+        PrintedPiece paragraph("paragraph 1");
+        paragraph.Part();
+        paragraph.Add("2)", Shows::Always);
+        paragraph.Part();
+        paragraph.Add("?word ", Shows::Always);
+        paragraph.Part();
+        paragraph.AddInRuns(QString::fromUtf8("b한국어"), Shows::Always);
+        paragraph.AfterEmbedding = c.Embedding;
+        paragraph.Part();
+        paragraph.Add(c.After, Shows::Always);
+        paragraph.Part();
+        const std::string found
+            = session::ComparePrinted({paragraph}, QString::fromUtf8(c.Printed), [](char32_t) { return true; });
+        if (*c.Found == 0)
+            EXPECT_EQ(found, "");
+        else
+            EXPECT_NE(found.find(c.Found), std::string::npos) << found;
+    }
+}
+
+// An override inside text of a style with a reading order of its own, as a session printed it:
+// the letters after it are drawn in the order it says (a Latin run of a right-to-left override
+// backwards), to the paragraph's end; the letters before it keep their runs.
+TEST(EditSessionPrintedText, AnOverrideInsideStyledTextDrawsTheLettersAfterItInItsOrder)
+{
+    struct Case {
+        const char* Printed;
+        const char* Found; // "" when it reads as the document
+    };
+    const Case cases[] = {
+        {"word ab fedc\n\f", ""},
+        {"word ab \u202B\u05E9\u202C fedc\n\f", ""},
+        // Before the override the run keeps its order.
+        {"word ba fedc\n\f", "the printed word \"ba\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Printed);
+        PrintedPiece paragraph("paragraph 1");
+        paragraph.AddInRuns(QString::fromUtf8("word ab \u202Ecdef"), Shows::Always);
+        if (std::string(c.Printed).find("\u05E9") != std::string::npos)
+            paragraph.AddInRuns(QString::fromUtf8("\u05E9"), Shows::Always);
+        const std::string found
+            = session::ComparePrinted({paragraph}, QString::fromUtf8(c.Printed), [](char32_t) { return true; });
+        if (*c.Found == 0)
+            EXPECT_EQ(found, "");
+        else
+            EXPECT_NE(found.find(c.Found), std::string::npos) << found;
+    }
 }

@@ -89,6 +89,20 @@ sanitizer_reports() {
   grep -E 'runtime error:|ERROR: (AddressSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer)|WARNING: (AddressSanitizer|LeakSanitizer)' "$1" || true
 }
 
+# Removes from DIR/corpus every input whose bytes a finding in DIR/findings holds (its name ends
+# in the SHA-1 of its bytes); prints what it removed.
+drop_findings_from_corpus() {
+  local dir="$1" found sum file
+  found=$(find "$dir/findings" -type f ! -name 'slow-unit-*' -printf '%f\n' | sed -n 's/.*-\([0-9a-f]\{40\}\)$/\1/p')
+  [ -n "$found" ] || return 0
+  while read -r sum file; do
+    if grep -qx "$sum" <<< "$found"; then
+      echo "fuzz.sh: $file failed; it leaves the corpus for the rounds after" >> "$dir/log.txt"
+      rm -f "$file"
+    fi
+  done < <(find "$dir/corpus" -type f -exec sha1sum {} +)
+}
+
 # One target: runs until the time is up. libFuzzer stops at a finding; the run then goes on
 # with the time left from the corpus grown so far, at most 10 findings per target.
 run_target() {
@@ -128,6 +142,10 @@ run_target() {
     fi
     rm -f "$out"
     (($(find "$dir/findings" -type f ! -name 'slow-unit-*' | wc -l) >= 10)) && break
+    # A finding among the corpus's own inputs (a seed, or an input kept before it failed) would
+    # stop every following round at its first replay: it leaves the corpus, once it is kept in
+    # findings/ (libFuzzer names a finding by the SHA-1 of its bytes).
+    drop_findings_from_corpus "$dir"
   done
   local findings
   findings=$(find "$dir/findings" -type f ! -name 'slow-unit-*' | wc -l)

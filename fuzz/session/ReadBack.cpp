@@ -149,6 +149,28 @@ bool HasLineTallerThanPage(TCustomRVData& data, TRVStyle& style, int first, int 
     return false;
 }
 
+// Whether the document holds such text (see HasLineTallerThanPage) in a paragraph of its own or
+// of its tables' cells.
+bool HoldsLineTallerThanPage(TCustomRVData& data, TRVStyle& style, int lineRoom, int depth)
+{
+    if (depth > 16)
+        return false;
+    for (int i = 0; i < data.GetItemCount(); ++i) {
+        auto* table = dynamic_cast<TRVTableItemInfo*>(data.GetItem(i));
+        if (!table) {
+            if (HasLineTallerThanPage(data, style, i, i, lineRoom))
+                return true;
+            continue;
+        }
+        for (int r = 0; r < table->RowCount(); ++r)
+            for (int c = 0; c < table->ColCount(); ++c)
+                if (TRVTableCellData* cell = table->GetCell(r, c);
+                    cell && HoldsLineTallerThanPage(*cell->GetRVData(), style, lineRoom, depth + 1))
+                    return true;
+    }
+    return false;
+}
+
 // Whether the layout puts the lines of the paragraph made of items first .. last in visual
 // order: it reads right to left, or holds right-to-left text or text of a style with a reading
 // order of its own.
@@ -176,14 +198,20 @@ bool InVisualOrder(TCustomRVData& data, TRVStyle& style, int first, int last)
 // leave a paragraph's order and come back around a marker, a note's number, a tab and the other
 // objects, and around every item of a paragraph that the layout puts in visual order; the text of
 // a style with a reading order of its own stands in runs that the drawing orders.
+//
+// The footnotes of a page stand below its text, however far down the text reaches: below a line
+// taller than the sheet they lie beyond the sheet's bottom edge, where pdftotext reads nothing.
+// The text of a footnote referenced in a paragraph that holds such a line, or in a cell of a
+// table row that holds one (the row's cells share its height), with `notesBeyondPage`, may
+// lack. An endnote then starts on a page of its own.
 void PrintablePieces(TCustomRVData& data, TRVStyle& style, const std::string& where, std::vector<PrintedPiece>& out,
-    std::vector<PrintedPiece>& notes, int depth, int printWidth, int lineRoom, bool beyondPage)
+    std::vector<PrintedPiece>& notes, int depth, int printWidth, int lineRoom, bool beyondPage, bool notesBeyondPage)
 {
     if (depth > 16)
         return;
     int paragraph = 0;
     bool visualOrder = false;
-    bool markerOffPage = false, textOffPage = false;
+    bool markerOffPage = false, textOffPage = false, notesOffPage = false;
     for (int i = 0; i < data.GetItemCount(); ++i) {
         TCustomRVItemInfo* item = data.GetItem(i);
         if (item->IsParaStart() || out.empty()) {
@@ -195,6 +223,7 @@ void PrintablePieces(TCustomRVData& data, TRVStyle& style, const std::string& wh
             const bool tooTall = HasLineTallerThanPage(data, style, i, last, lineRoom);
             markerOffPage = beyondPage || tooTall || StartsOffPage(data, style, i, true, printWidth);
             textOffPage = beyondPage || tooTall || StartsOffPage(data, style, i, false, printWidth);
+            notesOffPage = notesBeyondPage || tooTall;
         }
         if (auto* table = dynamic_cast<TRVTableItemInfo*>(item)) {
             // A table whose cells' contents and fixed widths need more room than the printed text
@@ -203,13 +232,25 @@ void PrintablePieces(TCustomRVData& data, TRVStyle& style, const std::string& wh
             // or stand beyond the sheet.
             const bool tableBeyondPage
                 = beyondPage || (printWidth > 0 && table->GetMinWidth(nullptr, nullptr, &data) > printWidth);
+            // The rows that hold a line taller than the sheet, a cell spanning rows in each of them.
+            std::vector<char> tallRow(static_cast<std::size_t>(table->RowCount()), 0);
             for (int r = 0; r < table->RowCount(); ++r)
                 for (int c = 0; c < table->ColCount(); ++c)
-                    if (TRVTableCellData* cell = table->GetCell(r, c))
+                    if (TRVTableCellData* cell = table->GetCell(r, c);
+                        cell && HoldsLineTallerThanPage(*cell->GetRVData(), style, lineRoom, depth + 1))
+                        for (int k = r; k < std::min(table->RowCount(), r + std::max(1, cell->RowSpan)); ++k)
+                            tallRow[static_cast<std::size_t>(k)] = 1;
+            for (int r = 0; r < table->RowCount(); ++r)
+                for (int c = 0; c < table->ColCount(); ++c)
+                    if (TRVTableCellData* cell = table->GetCell(r, c)) {
+                        bool notesBelowRow = notesBeyondPage;
+                        for (int k = r; k < std::min(table->RowCount(), r + std::max(1, cell->RowSpan)); ++k)
+                            notesBelowRow = notesBelowRow || tallRow[static_cast<std::size_t>(k)];
                         PrintablePieces(*cell->GetRVData(), style,
                             where + "paragraph " + std::to_string(paragraph) + " cell " + std::to_string(r) + ","
                                 + std::to_string(c) + " ",
-                            out, notes, depth + 1, printWidth, lineRoom, tableBeyondPage);
+                            out, notes, depth + 1, printWidth, lineRoom, tableBeyondPage, notesBelowRow);
+                    }
             continue;
         }
         PrintedPiece& piece = out.back();
@@ -234,7 +275,7 @@ void PrintablePieces(TCustomRVData& data, TRVStyle& style, const std::string& wh
                 std::vector<PrintedPiece> text;
                 PrintablePieces(*note->Document, style,
                     (endnote ? "endnote " : "footnote ") + label->Text + " ", text, notes,
-                    depth + 1, printWidth, lineRoom, false);
+                    depth + 1, printWidth, lineRoom, !endnote && notesOffPage, false);
                 notes.insert(notes.end(), text.begin(), text.end());
             }
         } else if (item->StyleNo >= 0) {
@@ -242,10 +283,17 @@ void PrintablePieces(TCustomRVData& data, TRVStyle& style, const std::string& wh
             const QString text = QString::fromStdU16String(WideOf(data, i));
             const Shows how = font.Charset == qv::SYMBOL_CHARSET ? Shows::Unknown : wraps ? Shows::Always : Shows::MayLack;
             const bool capitals = (font.StyleEx & rvfsAllCaps) != 0;
-            if (font.BiDiMode != rvbdUnspecified)
+            if (font.BiDiMode != rvbdUnspecified) {
+                piece.AfterEmbedding = 0;
                 piece.AddInRuns(text, how, capitals);
-            else
+                const bool paragraphRightToLeft = data.GetParaBiDiMode(item->ParaNo) == rvbdRightToLeft;
+                if ((font.BiDiMode == rvbdRightToLeft) != paragraphRightToLeft)
+                    piece.AfterEmbedding = font.BiDiMode == rvbdRightToLeft ? 2 : 1;
+            } else {
                 piece.Add(text, how, capitals);
+            }
+        } else {
+            piece.AfterEmbedding = 0;
         }
         if (!item->IsText() || visualOrder)
             piece.Part();
@@ -454,7 +502,7 @@ void ReadBack::CheckPdfFile(const std::string& path, TZozaRizaEdit& document, bo
               std::int64_t {page->GetPrintableHeight() - page->MarginTop + page->UnprintableBottom} * 72
               / page->PrnSaD.ppiyDevice)
         : 0;
-    PrintablePieces(document.RVData(), *document.GetStyle(), "", pieces, notes, 0, printWidth, lineRoom, false);
+    PrintablePieces(document.RVData(), *document.GetStyle(), "", pieces, notes, 0, printWidth, lineRoom, false, false);
     pieces.insert(pieces.end(), notes.begin(), notes.end());
     // pdftotext ends each page with a form feed.
     const int pages = static_cast<int>(printed.count(QChar('\f')));
