@@ -312,6 +312,11 @@ TEST(EditSessionPrintedText, TextInAnOrderOfTheDrawingsReadsInThatOrder)
         // Arabic has no case: two words printed for two of lines that do not wrap and one in
         // capitals.
         {"مرحبا مرحبا", "مرحبا", "\u202Bمرحبا\u202C\n\n\u202Bمرحبا\u202C\n\f", ""},
+        // Thai, Devanagari and Hebrew alike.
+        {"ภาษา ภาษา", "ภาษา", "ภาษา\n\nภาษา\n\f", ""},
+        {"नमस्ते नमस्ते", "नमस्ते", "नमस्ते\n\nनमस्ते\n\f", ""},
+        {"שלום שלום", "שלום", "\u202Bשלום\u202C\n\n\u202Bשלום\u202C\n\f", ""},
+        {"ภาษา ภาษา", "ภาษา", "\f", "the printed text lacks 4 character(s)"},
         {"Xy", "Xy", "\f", "the printed text lacks 2 character(s) of the document (\"x y\"), the first in paragraph 2"},
         {"مرحبا مرحبا", "مرحبا", "\f", "the printed text lacks 5 character(s)"},
         {"Xy", "Xy", "XY Xy Xy\n\f", "the printed text has 2 character(s) the document has not"},
