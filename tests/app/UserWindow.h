@@ -8,6 +8,7 @@
 #include "app/unitModel.h"
 #include "app/unitPublic.h"
 #include "platform/DialogsTestDouble.h"
+#include "platform/FindDialogs.h"
 #include "platform/PrinterTestDouble.h"
 #include "richtext/edit/RVERVData.h"
 #include "richtext/edit/RVEdit.h"
