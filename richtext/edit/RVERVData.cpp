@@ -331,6 +331,14 @@ void TRVEditRVData::BuildCaretStops(int caretPosition)
         const int endX = rtlObject ? piece.Left : piece.Left + piece.Width;
         const int endAdjust = isText ? 1 : (rtlObject ? 1 : 2);
         const bool endIsCaret = caretOnNext || (onCaret && (P > k - 2 || endTakesCaret));
+        // An empty piece of a text that goes on (the start of an item whose blank the line's
+        // wrap dropped) stands for the place the stop before already holds: a stop of its own
+        // there would be a key press that moves the caret nowhere.
+        if (emptyText && i > first && !FCaretStops.empty() && GetItemLength(itemNo) > 0) {
+            if (std::exchange(caretPending, false) || endIsCaret)
+                builder.CaretStop = builder.Last();
+            continue;
+        }
         if (joinedToNext)
             caretPending = caretPending || endIsCaret;
         else

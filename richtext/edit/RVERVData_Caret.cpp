@@ -108,6 +108,12 @@ bool TRVEditRVData::MoveCaretLeft(bool shift, bool ctrl)
         } else {
             int drawItemNo = -1, drawItemOffs = 0;
             ItemToDrawItem(itemNo, position, drawItemNo, drawItemOffs);
+            // Before the piece's start: in a blank that the wrap hid at the start of the line,
+            // which is the end of the line above (not the start of this one, where the caret is).
+            if (drawItemNo > 0 && drawItemOffs < GetOffsBeforeDrawItem(drawItemNo)) {
+                --drawItemNo;
+                drawItemOffs = GetOffsAfterDrawItem(drawItemNo);
+            }
             PlaceCaret(*this, drawItemNo, drawItemOffs, false);
         }
         UpdateCaret(true, false, false);
@@ -147,17 +153,23 @@ bool TRVEditRVData::MoveCaretRight(bool shift, bool ctrl)
         return false;
     }
     const int lastPiece = DrawItems.Count() - 1;
-    auto toNextPiece = [this] {
-        const int next = FCaretStops.back().PieceIndex + 1;
+    // The line's last piece: an empty one after the last stop's (see BuildCaretStops) holds no
+    // stop of its own, and the next line starts after it.
+    int lineFirst = 0, lineLast = 0;
+    GetLineDrawItems(FCaretStops.back().PieceIndex, lineFirst, lineLast);
+    auto toNextPiece = [this, lineLast] {
+        const int next = lineLast + 1;
         PlaceCaret(*this, next, GetOffsBeforeDrawItem(next), true);
     };
     if (ctrl) {
         if (FCaretStop == LastStop(*this)) {
-            if (FCaretStops.back().PieceIndex >= lastPiece)
+            if (lineLast >= lastPiece)
                 return true;
             toNextPiece();
         } else {
             ++FCaretStop;
+            // The stop may stand on the next piece: the word is looked for in its item.
+            FCaretDrawItemNo = FCaretStops[static_cast<size_t>(FCaretStop)].PieceIndex;
         }
         // On over the rest of the word and the blanks after it.
         const int itemNo = GetCaretItemNo();
@@ -189,7 +201,7 @@ bool TRVEditRVData::MoveCaretRight(bool shift, bool ctrl)
         return false;
     }
     if (FCaretStop == LastStop(*this)) {
-        if (FCaretStops.back().PieceIndex >= lastPiece)
+        if (lineLast >= lastPiece)
             return true;
         toNextPiece();
         UpdateCaret(true, false, false);

@@ -570,10 +570,10 @@ bool TRVEditRVData::BackspaceEditsWord(bool byWord)
         if (itemNo == 0 || piece == 0 || !item->GetSameAsPrev() || GetItemStyle(itemNo - 1) == rvsListMarker
             || TakesWholeLine(item) || TakesWholeLine(GetItem(itemNo - 1)))
             return false;
-        --piece;
-        const TRVDrawLineInfo* above = DrawItems.GetItem(piece);
-        itemNo = above->ItemNo;
-        caretOffs = above->Offs + above->Length;
+        // That line's last place is the end of its last piece's item, with a blank the wrap hid
+        // (the item before the caret's ends there), as Backspace takes it.
+        itemNo = DrawItems.ItemNoOf(piece - 1);
+        caretOffs = GetOffsAfterItem(itemNo);
     }
     return !IsItemParaReadOnly(itemNo) && CharsRemovedInside(*this, itemNo, caretOffs, byWord, false) > 0;
 }
@@ -584,11 +584,23 @@ bool TRVEditRVData::DeleteBackward(bool byWord, bool wholeCharacter, bool afterP
     if (!stop)
         return false;
     FCaretDrawItemNo = stop->PieceIndex;
-    const int piece = FCaretDrawItemNo;
+    int piece = FCaretDrawItemNo;
     int itemNo = DrawItems.ItemNoOf(piece);
     int caretOffs = GetCaretItemOffset();
-    if (afterPieceStep && (piece + 1 >= DrawItems.Count() || DrawItems.ItemNoOf(piece + 1) != itemNo))
-        caretOffs = GetOffsAfterItem(itemNo);
+    if (afterPieceStep) {
+        // The caret went back to the end of the line above: Backspace works at that line's last
+        // place, the end of its last piece's item (with a blank the wrap hid). An empty piece
+        // that ends the line holds no stop, the caret stands before it: its item is the last.
+        int lineFirst = 0, lineLast = 0;
+        GetLineDrawItems(piece, lineFirst, lineLast);
+        if (lineLast + 1 >= DrawItems.Count() || DrawItems.ItemNoOf(lineLast + 1) != DrawItems.ItemNoOf(lineLast)) {
+            piece = lineLast;
+            itemNo = DrawItems.ItemNoOf(piece);
+            caretOffs = GetOffsAfterItem(itemNo);
+        } else if (piece + 1 >= DrawItems.Count() || DrawItems.ItemNoOf(piece + 1) != itemNo) {
+            caretOffs = GetOffsAfterItem(itemNo);
+        }
+    }
     if (IsItemParaReadOnly(itemNo)) {
         Beep();
         return false;
@@ -840,6 +852,10 @@ bool TRVEditRVData::DeleteForward(bool ctrl, bool afterPieceStep)
     const bool lastStop = FCaretStop == static_cast<int>(FCaretStops.size()) - 1;
     const bool atItemEnd = caretOffs >= GetOffsAfterItem(itemNo);
     const bool atLineEnd = lastStop && atItemEnd;
+    // The first piece of the line below.
+    int lineFirst = 0, lineLast = 0;
+    GetLineDrawItems(piece, lineFirst, lineLast);
+    const int nextLine = lineLast + 1;
     if (atLineEnd) {
         if (TakesWholeLine(item)
             || (itemNo + 1 < GetItemCount() && TakesWholeLine(GetItem(itemNo + 1)) && !IsEmptyText(*this, itemNo))) {
@@ -851,9 +867,10 @@ bool TRVEditRVData::DeleteForward(bool ctrl, bool afterPieceStep)
                 return DeleteBackward(false, false, false);
             return false;
         }
-        // A line that only wraps: Delete works at the start of the line below.
-        if (GetItem(itemNo + 1)->GetSameAsPrev() && piece + 1 < DrawItems.Count()) {
-            SetCaretToDrawItem(piece + 1, GetOffsBeforeDrawItem(piece + 1), false);
+        // A line that only wraps: Delete works at the start of the line below (after an empty
+        // piece that ends this line: it holds no stop, a caret put on it comes back here).
+        if (GetItem(itemNo + 1)->GetSameAsPrev() && nextLine < DrawItems.Count()) {
+            SetCaretToDrawItem(nextLine, GetOffsBeforeDrawItem(nextLine), false);
             const bool changed = DeleteForward(ctrl, true);
             UpdateCaret(true, false, false);
             return changed;
@@ -866,9 +883,9 @@ bool TRVEditRVData::DeleteForward(bool ctrl, bool afterPieceStep)
         if (!lastStop) {
             ++FCaretStop;
             FCaretDrawItemNo = FCaretStops[static_cast<size_t>(FCaretStop)].PieceIndex;
-        } else if (piece + 1 < DrawItems.Count()) {
-            FCaretDrawItemNo = piece + 1;
-            BuildCaretStops(GetOffsBeforeDrawItem(piece + 1) - 1);
+        } else if (nextLine < DrawItems.Count()) {
+            FCaretDrawItemNo = nextLine;
+            BuildCaretStops(GetOffsBeforeDrawItem(nextLine) - 1);
         }
         const bool changed = DeleteBackward(false, true, false);
         if (!changed)

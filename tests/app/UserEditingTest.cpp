@@ -1,6 +1,7 @@
 // Editing the publication as a user does in the shown main window: text typed over a word at a
 // line's wrap, or put there by Replace All, lands between the blanks around it, and the caret
-// steps over those blanks one at a time; the Paragraph dialog's indents widen the document as a
+// steps over those blanks one at a time, and every caret key on a wrapped line moves the caret or
+// the selection shown; the Paragraph dialog's indents widen the document as a
 // full format does, also where they reach into tables' cells; a command that changes nothing
 // (Object Properties or Table Properties confirmed as it was, Insert File of an empty document,
 // a deletion over a selected empty list item, any key or command over an empty place) leaves no
@@ -21,7 +22,10 @@
 #include <QInputMethodEvent>
 #include <QScrollBar>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -1029,4 +1033,157 @@ TEST_F(UserEditing, CommandsThatFindNothingToChangeAddNoStep)
         }
 }
 
-
+// A paragraph whose first word is bold, typed into an editor (or a table's cell, or a cell of a
+// table in a cell, whose text is as wide) 55 to 90 pixels wide, so that it wraps at the blank
+// after the bold word or later, Latin read left to right or Hebrew read right to left. On each
+// line End, Home, Left and Right, with and without Shift, each move the caret on the screen or
+// change the selection shown; End then Shift+Left selects the line's last letter, and Shift+Left
+// from the start of the next line selects the blank the wrap hides. Delete and Backspace, with
+// and without Ctrl, at the line's ends (but the paragraph's) each change the text, and Undo
+// gives it back.
+TEST_F(UserEditing, EveryCaretKeyMovesTheCaretOrTheSelectionOnWrappedLines)
+{
+    struct Text {
+        const char* name;
+        const char* bold;
+        const char* rest;
+        bool rightToLeft;
+    };
+    const Text texts[] = {
+        {"Latin", "bold", " word more", false},
+        {"Hebrew read right to left", "טוב", " יום חם מאוד", true},
+    };
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* name;
+    };
+    const Key keys[] = {{Qt::Key_End, Qt::NoModifier, "End"}, {Qt::Key_Left, Qt::ShiftModifier, "Shift+Left"},
+        {Qt::Key_Left, Qt::ShiftModifier, "Shift+Left"}, {Qt::Key_Left, Qt::NoModifier, "Left"},
+        {Qt::Key_Right, Qt::ShiftModifier, "Shift+Right"}, {Qt::Key_Right, Qt::NoModifier, "Right"},
+        {Qt::Key_Home, Qt::NoModifier, "Home"}, {Qt::Key_Right, Qt::ShiftModifier, "Shift+Right"},
+        {Qt::Key_End, Qt::ShiftModifier, "Shift+End"}, {Qt::Key_End, Qt::NoModifier, "End"},
+        {Qt::Key_Home, Qt::ShiftModifier, "Shift+Home"}, {Qt::Key_Home, Qt::NoModifier, "Home"},
+        {Qt::Key_Right, Qt::NoModifier, "Right"}, {Qt::Key_End, Qt::ShiftModifier, "Shift+End"}};
+    OpenPublication();
+    struct Edit {
+        Qt::Key place;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* name;
+    };
+    const Edit edits[] = {{Qt::Key_End, Qt::Key_Delete, Qt::NoModifier, "End, then Delete"},
+        {Qt::Key_End, Qt::Key_Delete, Qt::ControlModifier, "End, then Ctrl+Delete"},
+        {Qt::Key_End, Qt::Key_Backspace, Qt::NoModifier, "End, then Backspace"},
+        {Qt::Key_End, Qt::Key_Backspace, Qt::ControlModifier, "End, then Ctrl+Backspace"},
+        {Qt::Key_Home, Qt::Key_Backspace, Qt::NoModifier, "Home, then Backspace"},
+        {Qt::Key_Home, Qt::Key_Backspace, Qt::ControlModifier, "Home, then Ctrl+Backspace"},
+        {Qt::Key_Home, Qt::Key_Delete, Qt::NoModifier, "Home, then Delete"},
+        {Qt::Key_Home, Qt::Key_Delete, Qt::ControlModifier, "Home, then Ctrl+Delete"}};
+    for (const int depth : {0, 1, 2}) {
+        const bool inCell = depth > 0;
+        SCOPED_TRACE(depth == 0 ? "at the root" : depth == 1 ? "in a cell" : "in a cell of a table in a cell");
+        for (const Text& t : texts) {
+            SCOPED_TRACE(t.name);
+            for (int width = 55; width <= 90; width += 5) {
+                SCOPED_TRACE(testing::Message() << "width " << width);
+                if (Editor().Modified)
+                    dialogs.AnswerNext(qv::mrNo); // the changes are not saved
+                ClickToolButtonOf(window.framePublic->rvActionNew1);
+                OpenPublication();
+                if (inCell) {
+                    NarrowPublicationTo(400);
+                    if (depth == 2) {
+                        InsertTable(1, 1, width + 24);
+                        ASSERT_NE(Editor().GetInplaceEditor(), nullptr);
+                    }
+                    InsertTable(1, 1, width - 16);
+                    ASSERT_NE(Editor().GetInplaceEditor(), nullptr);
+                } else {
+                    NarrowPublicationTo(width);
+                }
+                if (t.rightToLeft) {
+                    window.framePublic->rvActionParaRTL1->trigger();
+                    Settle();
+                }
+                ClickToolButtonOf(window.framePublic->rvActionFontBold1);
+                Type(QString::fromUtf8(t.bold));
+                ClickToolButtonOf(window.framePublic->rvActionFontBold1);
+                Type(QString::fromUtf8(t.rest));
+                TCustomZozaRizaEdit* editor = &Editor();
+                for (int level = 0; level < depth && editor; ++level)
+                    editor = dynamic_cast<TCustomZozaRizaEdit*>(editor->GetInplaceEditor());
+                ASSERT_NE(editor, nullptr);
+                const std::vector<std::string> lines = Lines(&editor->RVData());
+                ASSERT_GE(lines.size(), 2u);
+                // The line the caret stands on, by the top of its piece.
+                auto caretLine = [editor] {
+                    TRVEditRVData& data = editor->EditData();
+                    std::vector<int> tops;
+                    for (int i = 0; i < data.DrawItems.Count(); ++i)
+                        if (tops.empty() || data.DrawItems.GetItem(i)->Top != tops.back())
+                            tops.push_back(data.DrawItems.GetItem(i)->Top);
+                    const int top = data.DrawItems.GetItem(data.FCaretDrawItemNo)->Top;
+                    return size_t(std::find(tops.begin(), tops.end(), top) - tops.begin());
+                };
+                auto selection = [editor] { return QString::fromStdU16String(editor->GetSelTextW()); };
+                // What the screen shows: the caret's place and the document area's pixels.
+                auto shown = [this] {
+                    const qv::TRect& caret = qv::Caret::Current().Rect;
+                    return std::tuple(caret.Left, caret.Top, PublicationOnScreen());
+                };
+                for (size_t line = 0; line < lines.size(); ++line) {
+                    SCOPED_TRACE(testing::Message() << "line " << line + 1 << " \"" << lines[line] << "\"");
+                    // Up or Down to the line (Ctrl+Home, or a key beyond the first or last
+                    // line, would leave a cell), to its start.
+                    for (int guard = 0; guard < 8 && caretLine() != line; ++guard)
+                        Press(caretLine() > line ? Qt::Key_Up : Qt::Key_Down);
+                    ASSERT_EQ(caretLine(), line);
+                    Press(Qt::Key_Home);
+                    ASSERT_TRUE(selection().isEmpty());
+                    if (line > 0) {
+                        const auto before = shown();
+                        Press(Qt::Key_Left, Qt::ShiftModifier);
+                        EXPECT_EQ(selection(), QStringLiteral(" "));
+                        EXPECT_NE(shown(), before) << "Shift+Left from the line's start";
+                        Press(Qt::Key_Right, Qt::ShiftModifier);
+                        EXPECT_TRUE(selection().isEmpty());
+                        EXPECT_EQ(shown(), before) << "Shift+Right back to the line's start";
+                    }
+                    for (size_t k = 0; k < std::size(keys); ++k) {
+                        const auto before = shown();
+                        Press(keys[k].key, keys[k].modifiers);
+                        EXPECT_NE(shown(), before) << "key " << k + 1 << ", " << keys[k].name << ", changed nothing";
+                        if (k == 1) {
+                            const QString last = QString::fromStdString(lines[line]).right(1);
+                            EXPECT_EQ(selection(), last) << "End, then Shift+Left";
+                        }
+                    }
+                    // Each key at the line's ends changes the paragraph and Undo gives it back.
+                    const std::string text = FirstParagraph(&editor->RVData());
+                    for (const Edit& e : edits) {
+                        if ((e.place == Qt::Key_Home) == (e.key == Qt::Key_Backspace)
+                            && (e.place == Qt::Key_Home ? line == 0 : line + 1 == lines.size()))
+                            continue; // before the paragraph's start or after its end
+                        Press(e.place);
+                        Press(e.key, e.modifiers);
+                        EXPECT_NE(FirstParagraph(&editor->RVData()), text) << e.name << " changed nothing";
+                        Press(Qt::Key_Z, Qt::ControlModifier);
+                        ASSERT_EQ(FirstParagraph(&editor->RVData()), text) << "Undo of " << e.name;
+                        ASSERT_EQ(Lines(&editor->RVData()), lines) << "Undo of " << e.name;
+                        for (int guard = 0; guard < 8 && caretLine() != line; ++guard)
+                            Press(caretLine() > line ? Qt::Key_Up : Qt::Key_Down);
+                        ASSERT_EQ(caretLine(), line);
+                    }
+                    // From the line's end Right goes on to the next line's start (beyond the
+                    // last line it would leave a cell).
+                    if (line + 1 < lines.size()) {
+                        Press(Qt::Key_End);
+                        Press(Qt::Key_Right);
+                        EXPECT_EQ(caretLine(), line + 1) << "End, then Right";
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,7 +1,8 @@
 // Caret movement by keys on fixed metrics (10 pixels a character, left margin 5): characters,
 // words, line and document ends, wrapped lines, lines above and below without a remembered
 // column, paragraphs, pages (also in a client of no height), list markers that never hold the
-// caret, items that take the caret inside, and paragraph-wise selection with Shift.
+// caret, items that take the caret inside, and paragraph-wise selection with Shift; words and
+// Delete and Backspace where a line wraps at the blank that starts an item.
 #include "RVEditFakeItems.h"
 #include "RVEditKeys.h"
 
@@ -305,6 +306,70 @@ TEST(RVERVDataCaretMove, ACaretPutInsideALetterWithMarksStandsAfterIt)
         f.Load(c.Notation);
         f.SetCaret(c.ItemNo, c.ItemOffs);
         EXPECT_EQ(f.Caret(), c.Caret);
+        ExpectSoundCaret(f);
+    }
+}
+
+// A line that wraps at the blank starting an item ends with an empty piece of that item (at one
+// width) or with the item before (at another); the keys at the wrap do the same either way, and
+// Delete and Backspace never land on the empty piece, which holds no stop.
+TEST(RVERVDataCaretMove, WordsAndDeletionAtAWrapAtTheBlankStartingAnItem)
+{
+    enum class Do { CtrlLeft, CtrlRight, Delete, CtrlDelete, Backspace, CtrlBackspace };
+    struct Case {
+        const char* document;
+        int width;
+        bool emptyPiece; // the first line ends with an empty piece
+        int item, offs;
+        Do key;
+        const char* after; // the document
+        const char* caret;
+    };
+    const char* words = "1:bold| word more";
+    const char* blank = "1:bold| |word";
+    const Case cases[] = {
+        // From the end of the first line Delete takes the first letter of the next.
+        {words, 70, false, 0, 5, Do::Delete, "1:bold| ord more", "1:2"},
+        {words, 80, true, 0, 5, Do::Delete, "1:bold| ord more", "1:2"},
+        {words, 80, true, 0, 5, Do::CtrlDelete, "1:bold| ord more", "1:2"},
+        {blank, 80, true, 0, 5, Do::Delete, "1:bold| |ord", "2:1"},
+        // Backspace there takes the letter before.
+        {words, 80, true, 0, 5, Do::Backspace, "1:bol| word more", "0:4"},
+        // From the start of the next line Backspace takes the hidden blank, also a whole item.
+        {words, 70, false, 1, 2, Do::Backspace, "1:bold|word more", "1:1"},
+        {words, 80, true, 1, 2, Do::Backspace, "1:bold|word more", "0:5"},
+        {blank, 70, false, 2, 1, Do::Backspace, "1:bold|word", "0:5"},
+        {blank, 80, true, 2, 1, Do::Backspace, "1:bold|word", "0:5"},
+        {blank, 80, true, 2, 1, Do::CtrlBackspace, "1:bold|word", "0:5"},
+        // Words: back over the hidden blank to the line above, on from it to the next word.
+        {words, 70, false, 1, 2, Do::CtrlLeft, words, "0:5"},
+        {words, 80, true, 1, 2, Do::CtrlLeft, words, "0:5"},
+        {words, 70, false, 0, 5, Do::CtrlRight, words, "1:2"},
+        {words, 80, true, 0, 5, Do::CtrlRight, words, "1:2"},
+        {blank, 80, true, 0, 5, Do::CtrlRight, blank, "2:1"},
+        // On one line the word after the bold one starts after the blank.
+        {words, 400, false, 0, 5, Do::CtrlRight, words, "1:2"},
+        {words, 400, false, 0, 4, Do::CtrlRight, words, "0:5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.document << " at " << c.width << " from " << c.item << ":" << c.offs
+                                        << ", key " << static_cast<int>(c.key));
+        EditorFixture f(c.width);
+        f.Load(c.document);
+        TRVEditRVData& d = f.Data();
+        const TRVDrawLineInfo& second = *d.DrawItems.GetItem(1);
+        ASSERT_EQ(second.Length == 0 && !second.StartsLine(), c.emptyPiece) << f.Layout();
+        f.SetCaret(c.item, c.offs);
+        switch (c.key) {
+        case Do::CtrlLeft: Press(f, Key::Left, false, true); break;
+        case Do::CtrlRight: Press(f, Key::Right, false, true); break;
+        case Do::Delete: EXPECT_TRUE(edit_keys::Delete(f)); break;
+        case Do::CtrlDelete: EXPECT_TRUE(edit_keys::Delete(f, true)); break;
+        case Do::Backspace: EXPECT_TRUE(edit_keys::Backspace(f)); break;
+        case Do::CtrlBackspace: EXPECT_TRUE(edit_keys::Backspace(f, true)); break;
+        }
+        EXPECT_EQ(f.Dump(), c.after);
+        EXPECT_EQ(f.Caret(), c.caret);
         ExpectSoundCaret(f);
     }
 }
