@@ -607,22 +607,37 @@ std::string ComparePrinted(std::vector<PrintedPiece> pieces, const QString& prin
     // word's "I", and a letter of a line that may lack that of one in capitals.)
     // Marks drawn apart from their letter (see Shows::Apart) print alone, or composed by pdftotext
     // with the letter they were drawn beside: a printed letter with such marks on it, beyond the
-    // document's places of that letter as printed, reads as the letter and the marks.
+    // document's places of that character (as itself, then in capitals, those printed in capitals
+    // first), reads as the letter and the marks.
     if (!apart.empty() || !apartMayLack.empty()) {
-        std::map<char32_t, int> marksLeft = apart, seen;
+        std::map<char32_t, int> marksLeft = apart, exact, folded;
         for (const auto& [c, count] : apartMayLack)
             marksLeft[c] += count;
-        auto placesOf = [&](char32_t c) {
-            auto count = [](const std::map<char32_t, int>& counts, char32_t k) {
-                const auto found = counts.find(k);
-                return found == counts.end() ? 0 : found->second;
-            };
-            return count(always, c) + count(mayLack, c) + count(alwaysFolded, Folded(c)) + count(mayLackFolded, Folded(c));
+        for (const auto* counts : {&always, &mayLack})
+            for (const auto& [c, count] : *counts)
+                exact[c] += count;
+        for (const auto* counts : {&alwaysFolded, &mayLackFolded})
+            for (const auto& [c, count] : *counts)
+                folded[c] += count;
+        std::vector<char> placed(printedChars.size(), 0);
+        auto place = [&](std::map<char32_t, int>& budget, bool inFoldedCase, auto which) {
+            for (std::size_t k = 0; k < printedChars.size(); ++k) {
+                const char32_t c = inFoldedCase ? Folded(printedChars[k].C) : printedChars[k].C;
+                if (!placed[k] && which(printedChars[k].C) && budget[c] > 0) {
+                    --budget[c];
+                    placed[k] = 1;
+                }
+            }
         };
+        place(exact, false, [](char32_t) { return true; });
+        place(marksLeft, false, [](char32_t) { return true; });
+        place(folded, true, [](char32_t c) { return Folded(c) != c; });
+        place(folded, true, [](char32_t c) { return Folded(c) == c; });
         std::vector<Surplus> split;
-        for (const Surplus& printedChar : printedChars) {
+        for (std::size_t k = 0; k < printedChars.size(); ++k) {
+            const Surplus& printedChar = printedChars[k];
             bool apartRead = false;
-            if (++seen[printedChar.C] > placesOf(printedChar.C))
+            if (!placed[k])
                 for (const auto& [letter, marks] : LetterAndMarks(printedChar.C)) {
                     std::map<char32_t, int> needed;
                     for (const char32_t mark : marks)
