@@ -439,3 +439,74 @@ TEST(EditSessionPrintedText, TheLinesBelowATabMayBeReadBeforeTheColumnAfterIt)
         return true;
     }), "");
 }
+
+// A numbered item of a left-to-right paragraph as a session printed it: "?word ", "b한국어" of a
+// right-to-left style and "???1e". The layout resolves the styled text as a right-to-left
+// embedding, and "???1" after it takes its direction: drawn reversed left of "b한국어", so that
+// pdftotext reads "b한국어" and "e" as one run. Letters after the digits still read in their
+// order; without the embedding's direction, the run is in no piece.
+TEST(EditSessionPrintedText, DigitsAndNeutralsAfterAnEmbeddingReadWithIt)
+{
+    const char* const printed = "2) ?word 1???\u202B\u200F\u202Cb한국어e\n\f";
+    struct Case {
+        const char* After; // the text after the styled one
+        int Embedding; // the direction the styled text gives what follows it
+        const char* Printed;
+        const char* Found; // "" when it reads as the document
+    };
+    const Case cases[] = {
+        {"???1e", 2, printed, ""},
+        {"???1ef", 2, "2) ?word 1???\u202B\u200F\u202Cb한국어fe\n\f", "the printed run \"b한국어fe\""},
+        {"???1e", 0, printed, "the printed run \"b한국어e\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.After) + " " + std::to_string(c.Embedding));
+        PrintedPiece paragraph("paragraph 1");
+        paragraph.Part();
+        paragraph.Add("2)", Shows::Always);
+        paragraph.Part();
+        paragraph.Add("?word ", Shows::Always);
+        paragraph.Part();
+        paragraph.AddInRuns(QString::fromUtf8("b한국어"), Shows::Always);
+        paragraph.AfterEmbedding = c.Embedding;
+        paragraph.Part();
+        paragraph.Add(c.After, Shows::Always);
+        paragraph.Part();
+        const std::string found
+            = session::ComparePrinted({paragraph}, QString::fromUtf8(c.Printed), [](char32_t) { return true; });
+        if (*c.Found == 0)
+            EXPECT_EQ(found, "");
+        else
+            EXPECT_NE(found.find(c.Found), std::string::npos) << found;
+    }
+}
+
+// An override inside text of a style with a reading order of its own, as a session printed it:
+// the letters after it are drawn in the order it says (a Latin run of a right-to-left override
+// backwards), to the paragraph's end; the letters before it keep their runs.
+TEST(EditSessionPrintedText, AnOverrideInsideStyledTextDrawsTheLettersAfterItInItsOrder)
+{
+    struct Case {
+        const char* Printed;
+        const char* Found; // "" when it reads as the document
+    };
+    const Case cases[] = {
+        {"word ab fedc\n\f", ""},
+        {"word ab \u202B\u05E9\u202C fedc\n\f", ""},
+        // Before the override the run keeps its order.
+        {"word ba fedc\n\f", "the printed word \"ba\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Printed);
+        PrintedPiece paragraph("paragraph 1");
+        paragraph.AddInRuns(QString::fromUtf8("word ab \u202Ecdef"), Shows::Always);
+        if (std::string(c.Printed).find("\u05E9") != std::string::npos)
+            paragraph.AddInRuns(QString::fromUtf8("\u05E9"), Shows::Always);
+        const std::string found
+            = session::ComparePrinted({paragraph}, QString::fromUtf8(c.Printed), [](char32_t) { return true; });
+        if (*c.Found == 0)
+            EXPECT_EQ(found, "");
+        else
+            EXPECT_NE(found.find(c.Found), std::string::npos) << found;
+    }
+}

@@ -2054,6 +2054,20 @@ std::vector<std::u16string> ClusterGlyphTexts(const QtFontMetrics::Impl::Face& f
     return texts;
 }
 
+// Whether a reader reads the characters of a cluster shaped in the given direction last to first:
+// it reads a run of right-to-left letters and of the neutrals among them from its right end, but
+// letters of a left-to-right script (made to read right to left by an override) from their left
+// end, wherever they stand, so their cluster keeps the order typed.
+bool ReadsBackwards(bool rightToLeft, std::u16string_view characters)
+{
+    if (!rightToLeft || characters.empty())
+        return false;
+    const char32_t first = IsHighSurrogate(characters[0]) && characters.size() > 1 && IsLowSurrogate(characters[1])
+        ? QChar::surrogateToUcs4(characters[0], characters[1])
+        : char32_t(characters[0]);
+    return QChar::direction(first) != QChar::DirL;
+}
+
 // The characters of `text` last to first (a surrogate pair kept as it is).
 std::u16string ReversedText(std::u16string_view text)
 {
@@ -2308,11 +2322,20 @@ void QtDrawShapedText(QPainter& painter, const TFont& font, std::u16string_view 
                         }
                 }
                 for (size_t g = 0; g < glyphs.size(); ++g) {
-                    if (faces[size_t(glyphs[g].Font)] < 0)
+                    const int glyphFont = faces[size_t(glyphs[g].Font)];
+                    if (glyphFont < 0)
                         continue;
-                    lists.Add(faces[size_t(glyphs[g].Font)], glyphs[g].Index,
+                    const qsizetype at = lists.Count(glyphFont);
+                    lists.Add(glyphFont, glyphs[g].Index,
                         QPointF(x / face.ScaleX + glyphs[g].X * scale, glyphs[g].Y * scale),
                         g < read.size() ? std::u16string_view(read[g]) : std::u16string_view());
+                    // The missing glyph of a character that no face draws can have no character
+                    // in a text map (it stands for every such character): it stands for its
+                    // characters, the marks drawn on it with them, in a span of its own, given
+                    // as a right-to-left cluster gives them (see ReadsBackwards).
+                    if (glyphs[g].Index == 0 && g < read.size() && !read[g].empty())
+                        lists.Span(glyphFont, at,
+                            ReadsBackwards(cluster.RightToLeft, read[g]) ? ReversedText(read[g]) : read[g]);
                 }
                 x += advance;
                 continue;
@@ -2324,9 +2347,9 @@ void QtDrawShapedText(QPainter& painter, const TFont& font, std::u16string_view 
             // characters last to first. Where one glyph does both (a letter with its marks), it
             // stands alone for the cluster and the others for nothing of their own, so that the
             // characters fill the cluster's width and no gap reads as a blank.
-            const std::u16string shown = markedAlone ? std::u16string(marked)
-                : cluster.RightToLeft                 ? ReversedText(typed)
-                                                      : std::u16string(typed);
+            const std::u16string shown = markedAlone        ? std::u16string(marked)
+                : ReadsBackwards(cluster.RightToLeft, typed) ? ReversedText(typed)
+                                                             : std::u16string(typed);
             std::vector<double> start(glyphs.size()), end(glyphs.size());
             std::vector<bool> advances(glyphs.size());
             for (size_t g = 0; g < glyphs.size(); ++g) {

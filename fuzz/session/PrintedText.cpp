@@ -65,6 +65,9 @@ struct Flat {
     // apart from the run it stands in, those of the other direction with the neutrals and marks
     // after them.
     std::vector<char> Apart[3];
+    // The direction a character may take from an embedding before it (see
+    // PrintedPiece::AfterEmbedding).
+    std::vector<char> TakesDirection;
     // The places of each character (of those in capitals, by their folded case), and those of the
     // characters that show as some character.
     std::unordered_map<char32_t, std::vector<int>> At, AtFolded;
@@ -78,6 +81,8 @@ struct Flat {
             How.insert(How.end(), piece.How.begin(), piece.How.end());
             AnyCase.insert(AnyCase.end(), piece.AnyCase.begin(), piece.AnyCase.end());
             AnyCase.resize(Chars.size(), 0);
+            TakesDirection.insert(TakesDirection.end(), piece.TakesDirection.begin(), piece.TakesDirection.end());
+            TakesDirection.resize(Chars.size(), 0);
             Part.resize(Chars.size() + 1, 0);
             const std::size_t start = static_cast<std::size_t>(starts.back());
             for (std::size_t k = 0; k < piece.Parts.size() && start + k < Part.size(); ++k)
@@ -102,7 +107,8 @@ struct Flat {
             for (std::size_t p = 0; p < Chars.size(); ++p) {
                 const int own = StrongDirection(Chars[p]);
                 const bool start = std::binary_search(starts.begin(), starts.end(), static_cast<int>(p));
-                Apart[direction][p] = own == 3 - direction || (own == 0 && !start && Apart[direction][p - 1]);
+                Apart[direction][p] = own == 3 - direction || (own == 0 && !start && Apart[direction][p - 1])
+                    || TakesDirection[p] == 3 - direction;
             }
         }
     }
@@ -344,7 +350,19 @@ void PrintedPiece::Add(const QString& text, Shows how, bool capitals)
 
 void PrintedPiece::AddInRuns(const QString& text, Shows how, bool capitals)
 {
-    AddText(text, how, capitals, Overridden ? Order::EachAlone : Order::InRuns);
+    if (Overridden) {
+        AddText(text, how, capitals, Order::EachAlone);
+        return;
+    }
+    // An override inside the text draws what follows it in the order it says, as in Add.
+    qsizetype control = 0;
+    while (control < text.size() && text[control] != QChar(0x202D) && text[control] != QChar(0x202E))
+        ++control;
+    AddText(text.left(control), how, capitals, Order::InRuns);
+    if (control == text.size())
+        return;
+    Overridden = true;
+    AddText(text.mid(control), how, capitals, Order::EachAlone);
 }
 
 void PrintedPiece::AddText(const QString& text, Shows how, bool capitals, Order order)
@@ -374,6 +392,7 @@ void PrintedPiece::AddCharacters(std::u32string chars, Shows how, bool capitals,
     if (chars.empty())
         return;
     AnyCase.resize(Chars.size(), 0);
+    TakesDirection.resize(Chars.size(), 0);
     if (order != Order::Together)
         Part();
     // Marks at the start of the text (an accent typed in another style than its letter) print on
@@ -384,14 +403,17 @@ void PrintedPiece::AddCharacters(std::u32string chars, Shows how, bool capitals,
         const char letterCase = AnyCase.back();
         std::u32string joined(1, Chars.back());
         joined += chars;
+        const char letterTakes = TakesDirection.back();
         Chars.pop_back();
         How.pop_back();
         AnyCase.pop_back();
+        TakesDirection.pop_back();
         chars = ReadableCharacters(QString::fromStdU32String(joined));
         if (!chars.empty()) {
             Chars += chars.front();
             How.push_back(letterShows);
             AnyCase.push_back(static_cast<char>(letterCase || capitals));
+            TakesDirection.push_back(letterTakes);
             fromLetter = 1;
         }
     }
@@ -410,6 +432,10 @@ void PrintedPiece::AddCharacters(std::u32string chars, Shows how, bool capitals,
         Chars += c;
         How.push_back(how == Shows::Always && c == U'-' ? Shows::MayLack : how);
         AnyCase.push_back(capitals ? 1 : 0);
+        // A letter has a direction of its own, and so has what follows it.
+        if (QChar::isLetter(c) && StrongDirection(c) != 0)
+            AfterEmbedding = 0;
+        TakesDirection.push_back(static_cast<char>(AfterEmbedding));
     }
     Parts.resize(Chars.size() + 1, 0);
     if (order != Order::Together)

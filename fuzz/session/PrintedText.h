@@ -54,6 +54,15 @@ struct PrintedPiece {
     // FIXME: a line of a script written without blanks (Thai, Chinese) may also start inside a
     // word; reading may go on there only from a blank or a line break.
     bool AfterTab = false;
+    // Text of a style whose reading order is against the paragraph's was added last (1 left to
+    // right, 2 right to left, 0 none): the layout resolves it as an embedding of that direction,
+    // and the digits and neutrals that follow it, up to the next letter, take that direction
+    // from it. pdftotext then reads them with the embedding's run, apart from the letters of the
+    // paragraph's direction on both sides of them, which it may read as one run.
+    int AfterEmbedding = 0;
+    // For each character: the direction of the embedding before it that it may take (see
+    // AfterEmbedding), 0 for none.
+    std::vector<char> TakesDirection;
 
     // Adds the readable characters of the text, all showing as `how` (a hyphen-minus that shows
     // always as one that may lack), in either case when its style prints capitals. From a
@@ -62,7 +71,8 @@ struct PrintedPiece {
     // alone after an override, which draws letters in the order it says, to the paragraph's end.
     void Add(const QString& text, Shows how, bool capitals = false);
     // Adds text whose runs the layout orders, each run read apart: each run of letters and digits
-    // of one direction is a part of its own, and so is every other character.
+    // of one direction is a part of its own, and so is every other character; from an override
+    // on, each character stands alone, as in Add.
     void AddInRuns(const QString& text, Shows how, bool capitals = false);
     // Reading may leave and come back here, at the piece's end as it stands.
     void Part();
@@ -109,7 +119,8 @@ std::u32string ReadableCharacters(const QString& text);
 // letters and punctuation read left to right that take the neutrals beside them, which the
 // line's layout decides and which is not known here. There each run of letters of one direction
 // in a word (with their marks) is read in order on its own, passing over what the piece holds of
-// the other direction inside it (see DirectionRuns in the source); a mark of direction in the
+// the other direction inside it (see DirectionRuns in the source) and over the digits and
+// neutrals that take that direction from an embedding (see AfterEmbedding); a mark of direction in the
 // word parts runs; the order of the runs and the digits, punctuation and symbols between and
 // beside them are only counted; the next line may start anywhere.
 //

@@ -283,10 +283,17 @@ void PrintablePieces(TCustomRVData& data, TRVStyle& style, const std::string& wh
             const QString text = QString::fromStdU16String(WideOf(data, i));
             const Shows how = font.Charset == qv::SYMBOL_CHARSET ? Shows::Unknown : wraps ? Shows::Always : Shows::MayLack;
             const bool capitals = (font.StyleEx & rvfsAllCaps) != 0;
-            if (font.BiDiMode != rvbdUnspecified)
+            if (font.BiDiMode != rvbdUnspecified) {
+                piece.AfterEmbedding = 0;
                 piece.AddInRuns(text, how, capitals);
-            else
+                const bool paragraphRightToLeft = data.GetParaBiDiMode(item->ParaNo) == rvbdRightToLeft;
+                if ((font.BiDiMode == rvbdRightToLeft) != paragraphRightToLeft)
+                    piece.AfterEmbedding = font.BiDiMode == rvbdRightToLeft ? 2 : 1;
+            } else {
                 piece.Add(text, how, capitals);
+            }
+        } else {
+            piece.AfterEmbedding = 0;
         }
         if (!item->IsText() || visualOrder)
             piece.Part();

@@ -604,3 +604,72 @@ INSTANTIATE_TEST_SUITE_P(AtTheRootAndInACell, UserPrintedBeyondThePlane, testing
         }
     return cases;
 }()));
+
+// A character that no face draws, printed as the missing glyph, with a combining mark after it
+// that a face of its own draws: the two read back as typed, between the letters around them, in
+// a left-to-right paragraph, in text of a right-to-left style and in a table's cell. (No text map
+// can give the missing glyph a character: it stands for every character no face has.)
+TEST_F(UserPrintedText, AMarkOnACharacterNoFaceDrawsReadsBackWithIt)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    struct Case {
+        const char* Text;
+        bool RightToLeftStyle;
+        bool InCell;
+    };
+    // U+0A0D and U+0378 are unassigned, U+1FAD0 an emoji of a later version of Unicode; U+20D8
+    // is a mark for symbols, U+0301 an accent that the document's face lacks.
+    const Case cases[] = {
+        {"a\u0A0D\u20D8b", false, false},
+        {"a\u0378\u0301b", false, false},
+        {"a\U0001FAD0\u20D8b", false, false},
+        {"\u6572\u0A0D\u20D8\u6C9E", false, false},
+        {"\u6572\u0A0D\u20D8\u6C9E", true, false},
+        {"a\u0A0D\u20D8b", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Text) + (c.RightToLeftStyle ? " right to left" : "") + (c.InCell ? " in a cell" : ""));
+        OpenPublication();
+        TframePublic& frame = *window.framePublic;
+        Press(Qt::Key_Home, Qt::ControlModifier);
+        Press(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+        Press(Qt::Key_Delete);
+        if (c.InCell)
+            InsertTable(1, 1);
+        if (c.RightToLeftStyle)
+            frame.rvActionTextRTL1->trigger();
+        Type(QString::fromUtf8(c.Text));
+        ClickToolButtonOf(frame.rvActionQuickPrint1);
+        EXPECT_EQ(PageWords(QString::fromStdString(PrintedText({}))).join(' ').toStdString(), c.Text);
+    }
+}
+
+// Letters of a left-to-right script after a right-to-left override, drawn right to left: a
+// reader reads them from their left end, so each cluster of several characters reads in the
+// order typed (a Devanagari conjunct, a character that no face draws with its mark).
+TEST_F(UserPrintedText, AClusterOfLeftToRightLettersUnderAnOverrideReadsInItsOrder)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    struct Case {
+        const char* Text;
+        const char* Cluster;
+    };
+    const Case cases[] = {
+        {"\u202E\u0928\u092E\u0938\u094D\u0924\u0947", "\u0938\u094D"},
+        {"\u202Ea\u0A0D\u20D8b", "\u0A0D\u20D8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        OpenPublication();
+        TframePublic& frame = *window.framePublic;
+        Press(Qt::Key_Home, Qt::ControlModifier);
+        Press(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+        Press(Qt::Key_Delete);
+        Type(QString::fromUtf8(c.Text));
+        ClickToolButtonOf(frame.rvActionQuickPrint1);
+        const QString printed = PageWords(QString::fromStdString(PrintedText({}))).join(' ');
+        EXPECT_TRUE(printed.contains(QString::fromUtf8(c.Cluster))) << printed.toStdString();
+    }
+}
