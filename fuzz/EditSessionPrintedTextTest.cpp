@@ -3,6 +3,12 @@
 // Devanagari and a right-to-left paragraph, a header, a bullet of a symbol face.
 #include "fuzz/session/PrintedText.h"
 
+#include "fuzz/session/ReadBack.h"
+#include "platform/CodePage.h"
+#include "platform/Graphics.h"
+#include "richtext/core/RVMarker.h"
+#include "richtext/core/RVStyle.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -508,5 +514,120 @@ TEST(EditSessionPrintedText, AnOverrideInsideStyledTextDrawsTheLettersAfterItInI
             EXPECT_EQ(found, "");
         else
             EXPECT_NE(found.find(c.Found), std::string::npos) << found;
+    }
+}
+
+// A note's number that only the printed page tells is read as a digit or a small letter; a small
+// letter it shares with a word in capitals read after it ("i" and "LINE") still leaves the
+// capital its place, and a capital is never taken for a number.
+TEST(EditSessionPrintedText, ANumberOfThePageAndAWordInCapitalsShareALetter)
+{
+    struct Case {
+        const char* Printed;
+        const char* Found; // "" when it reads as the document
+    };
+    const Case cases[] = {
+        {"i the note\n\nTAB LINE\n\f", ""},
+        {"TAB LINE\n\ni the note\n\f", ""},
+        {"i the note\n\ntab line\n\f", ""},
+        {"ii the note\n\nTAB LINE\n\f", "the printed text has 1 character(s) the document has not (\"i\")"},
+        {"I the note\n\nTAB LINE\n\f", "the printed text has 1 character(s) the document has not (\"I\")"},
+        {"the note\n\nTAB LNE\n\f", "the printed text lacks 1 character(s) of the document (\"i\")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Printed);
+        PrintedPiece paragraph("paragraph 1");
+        paragraph.Add("tab line", Shows::Always, true);
+        PrintedPiece note("footnote 1");
+        note.Add("i", Shows::Numeral);
+        note.Part();
+        note.Add(" the note", Shows::Always);
+        const std::string found
+            = session::ComparePrinted({paragraph, note}, QString::fromUtf8(c.Printed), [](char32_t) { return true; });
+        if (*c.Found == 0)
+            EXPECT_EQ(found, "");
+        else
+            EXPECT_EQ(found.rfind(c.Found, 0), 0u) << found;
+    }
+}
+
+// The number of a list level whose text was typed in the code page of the level's font prints
+// that code page's characters ("link ž" typed into a numbering of an Eastern European face is
+// the bytes "link \x9E" of code page 1250); a face of symbols prints characters of its own.
+TEST(EditSessionPrintedText, AListNumberReadsInTheCodePageOfItsFace)
+{
+    struct Case {
+        const char* Face;
+        int Charset;
+        const char* Bytes;   // the marker's text
+        const char* Printed; // as pdftotext reads it
+        bool Reads;
+    };
+    const Case cases[] = {
+        {"Arial", qv::EASTEUROPE_CHARSET, "link \x9E" "1.", "link ž1.", true},
+        {"Arial", qv::EASTEUROPE_CHARSET, "link \x9E" "1.", "link z1.", false},
+        {"Arial", qv::RUSSIAN_CHARSET, "\xE6\xF3\xEA 1.", "жук 1.", true},
+        {"Arial", qv::GREEK_CHARSET, "\xEB" "1.", "λ1.", true},
+        {"Tahoma", qv::THAI_CHARSET, "\xA1" "1.", "ก1.", true},
+        {"MS Mincho", qv::SHIFTJIS_CHARSET, "\x8A\xBF" "1.", "漢1.", true},
+        {"Arial", qv::ANSI_CHARSET, "\xE9" "1.", "é1.", true},
+        {"Arial", qv::ANSI_CHARSET, "\xE9" "1.", "\xC4\x9B" "1.", false},
+        // The default charset takes the code page of the system, here Eastern European.
+        {"Arial", qv::DEFAULT_CHARSET, "\x9E" "1.", "ž1.", true},
+        // Symbol draws "a" as alpha, Wingdings "1" as an open folder, whatever the charset.
+        {"Symbol", qv::SYMBOL_CHARSET, "a1.", "α1.", true},
+        {"Wingdings", qv::ANSI_CHARSET, "a1.", "♋📂.", true},
+    };
+    const qv::CodePageId system = qv::AnsiCodePage();
+    qv::SetAnsiCodePage(1250);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Printed);
+        TRVStyle style;
+        TRVListLevel& level = style.ListStyles().Add().Levels.Add();
+        level.ListType = rvlstDecimal;
+        level.Font().Name = c.Face;
+        level.Font().Charset = c.Charset;
+        TRVMarkerItemInfo marker(nullptr, 0, 0, 1, false);
+        marker.DisplayString = c.Bytes;
+        PrintedPiece paragraph("paragraph 1");
+        session::AddMarker(marker, style, paragraph, false);
+        EXPECT_EQ(session::ComparePrinted({paragraph}, QString::fromUtf8(c.Printed) + "\n\f", [](char32_t) {
+            return true;
+        }).empty(), c.Reads);
+    }
+    qv::SetAnsiCodePage(system);
+}
+
+// A letter of a line that may run off the page ("Xy" of a line that does not wrap) and the same
+// letter in capitals: whichever of them is printed, and in whatever order, each printed letter
+// finds its place, and the one in capitals is still required.
+TEST(EditSessionPrintedText, ALetterThatMayLackAndOneInCapitalsShareIt)
+{
+    struct Case {
+        const char* NoWrap;
+        const char* InCapitals;
+        const char* Printed;
+        bool Reads;
+    };
+    const Case cases[] = {
+        {"Xy", "xy", "XY\n\f", true},
+        {"Xy", "xy", "Xy\nXY\n\f", true},
+        {"Xy", "xy", "XY\nXy\n\f", true},
+        {"x", "x", "x\nX\n\f", true},
+        {"x", "x", "X\nx\n\f", true},
+        {"x", "x", "X\n\f", true},
+        {"x", "x", "x\n\f", true},
+        {"Xy", "xy", "Xy\n\f", true},
+        {"Xy", "xy", "Y\n\f", false},
+        {"x", "x", "X\nX\nx\n\f", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.NoWrap) + " " + c.InCapitals + ": " + c.Printed);
+        PrintedPiece noWrap("paragraph 1");
+        noWrap.Add(c.NoWrap, Shows::MayLack);
+        PrintedPiece inCapitals("paragraph 2");
+        inCapitals.Add(c.InCapitals, Shows::Always, true);
+        EXPECT_EQ(session::ComparePrinted({noWrap, inCapitals}, c.Printed, [](char32_t) { return true; }).empty(),
+            c.Reads);
     }
 }

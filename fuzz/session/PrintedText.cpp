@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <unordered_map>
 
@@ -310,6 +311,65 @@ int RunClass(char32_t c, int before)
     return StrongDirection(c);
 }
 
+// A network of whole capacities and its greatest flow from a source to a sink, found along the
+// shortest paths that still have room (the count of printed characters against the places of
+// the document's that each may stand for).
+class Network {
+public:
+    int AddNode()
+    {
+        m_edges.emplace_back();
+        return static_cast<int>(m_edges.size()) - 1;
+    }
+    // An edge and its way back; its index in the node's edges.
+    std::size_t AddEdge(int from, int to, int capacity)
+    {
+        m_edges[static_cast<std::size_t>(from)].push_back({to, m_edges[static_cast<std::size_t>(to)].size(), capacity});
+        m_edges[static_cast<std::size_t>(to)].push_back({from, m_edges[static_cast<std::size_t>(from)].size() - 1, 0});
+        return m_edges[static_cast<std::size_t>(from)].size() - 1;
+    }
+    int& Room(int from, std::size_t edge) { return m_edges[static_cast<std::size_t>(from)][edge].Room; }
+    // Raises the flow to the greatest the capacities allow. The flow into the sink along each of
+    // its edges never falls on the way: a path that makes room reaches the sink once, at its end.
+    void Fill(int source, int sink)
+    {
+        for (;;) {
+            std::vector<std::pair<int, std::size_t>> from(m_edges.size(), {-1, 0});
+            std::vector<int> queue {source};
+            from[static_cast<std::size_t>(source)] = {source, 0};
+            for (std::size_t k = 0; k < queue.size() && from[static_cast<std::size_t>(sink)].first < 0; ++k) {
+                const int node = queue[k];
+                for (std::size_t e = 0; e < m_edges[static_cast<std::size_t>(node)].size(); ++e) {
+                    const Edge& edge = m_edges[static_cast<std::size_t>(node)][e];
+                    if (edge.Room > 0 && from[static_cast<std::size_t>(edge.To)].first < 0) {
+                        from[static_cast<std::size_t>(edge.To)] = {node, e};
+                        queue.push_back(edge.To);
+                    }
+                }
+            }
+            if (from[static_cast<std::size_t>(sink)].first < 0)
+                return;
+            int least = std::numeric_limits<int>::max();
+            for (int node = sink; node != source; node = from[static_cast<std::size_t>(node)].first)
+                least = std::min(least, Room(from[static_cast<std::size_t>(node)].first, from[static_cast<std::size_t>(node)].second));
+            for (int node = sink; node != source; node = from[static_cast<std::size_t>(node)].first) {
+                const auto [before, e] = from[static_cast<std::size_t>(node)];
+                Edge& edge = m_edges[static_cast<std::size_t>(before)][e];
+                edge.Room -= least;
+                m_edges[static_cast<std::size_t>(node)][edge.Back].Room += least;
+            }
+        }
+    }
+
+private:
+    struct Edge {
+        int To;
+        std::size_t Back;
+        int Room;
+    };
+    std::vector<std::vector<Edge>> m_edges;
+};
+
 } // namespace
 
 std::u32string ReadableCharacters(const QString& text)
@@ -482,44 +542,85 @@ std::string ComparePrinted(std::vector<PrintedPiece> pieces, const QString& prin
         for (std::size_t k = 0; k < chars.size(); ++k)
             printedChars.push_back({chars[k], line, k});
     }
-    auto take = [](std::map<char32_t, int>& counts, char32_t c) {
-        const auto found = counts.find(c);
-        if (found == counts.end() || found->second == 0)
-            return false;
-        --found->second;
-        return true;
+    // Which printed character stands for which of the document's: a character printed as itself,
+    // one in capitals as itself in either case, a digit or small letter as a number that only
+    // the page tells, any as a character of a symbol face. The places that show always are
+    // filled first, as many as can be; then, keeping them filled, as many printed characters as
+    // can be are placed, in the places that may lack, then as numbers, then as characters of a
+    // symbol face (so that these stand for what is printed nowhere else); what is left of either
+    // is lacking or surplus. (Taking the printed characters one by one in their order misplaces
+    // some: an endnote's number "i" read before a word in capitals would take the place of the
+    // word's "I", and a letter of a line that may lack that of one in capitals.)
+    Network network;
+    const int source = network.AddNode(), sink = network.AddNode();
+    std::map<char32_t, int> printedCount;
+    for (const Surplus& printedChar : printedChars)
+        ++printedCount[printedChar.C];
+    // The node of each printed character and its edge from the source. Of characters that may
+    // share a place, the one whose node comes first takes it: one that cannot be a number (the
+    // capital "I" rather than an "i" that may be a number), else the first printed.
+    std::map<char32_t, std::pair<int, std::size_t>> printedNodes;
+    for (const bool numeral : {false, true})
+        for (const Surplus& printedChar : printedChars)
+            if (IsNumeral(printedChar.C) == numeral && !printedNodes.contains(printedChar.C)) {
+                const int node = network.AddNode();
+                printedNodes[printedChar.C] = {node, network.AddEdge(source, node, printedCount[printedChar.C])};
+            }
+    // The places of a kind, each a node with an edge to the sink of the places' count. Those of
+    // a later phase (1 the places that may lack, 2 numbers, 3 characters of a symbol face) get
+    // the room of that edge once those before them are filled.
+    struct Places {
+        int Node;
+        std::size_t ToSink;
+        int Count;
     };
-    // Each printed character as itself first, then as one in capitals (whose case may differ),
-    // so that a character in capitals does not take the place of one printed in its case. A
-    // character in capitals that shows always comes before one that may lack: when no printed
-    // character is left for it, one taken as itself by a character that may lack is taken from
-    // that one (which then lacks), whose place it can fill as well.
-    enum Taken : char { Not, AsAlways, AsMayLack, AsFolded };
-    std::vector<char> taken(printedChars.size(), Not);
-    auto takeEach = [&](std::map<char32_t, int>& counts, bool folded, Taken as) {
-        for (std::size_t k = 0; k < printedChars.size(); ++k)
-            if (taken[k] == Not && take(counts, folded ? Folded(printedChars[k].C) : printedChars[k].C))
-                taken[k] = as;
+    std::vector<Places> later[3];
+    auto places = [&](int count, int phase) {
+        Places kind {network.AddNode(), 0, count};
+        kind.ToSink = network.AddEdge(kind.Node, sink, phase == 0 ? count : 0);
+        if (phase > 0)
+            later[phase - 1].push_back(kind);
+        return kind;
     };
-    takeEach(always, false, AsAlways);
-    takeEach(mayLack, false, AsMayLack);
-    takeEach(alwaysFolded, true, AsFolded);
-    for (std::size_t k = 0; k < printedChars.size(); ++k)
-        if (taken[k] == AsMayLack && take(alwaysFolded, Folded(printedChars[k].C))) {
-            ++mayLack[printedChars[k].C];
-            taken[k] = AsFolded;
+    std::map<char32_t, Places> alwaysPlaces, alwaysFoldedPlaces;
+    auto link = [&](const std::map<char32_t, int>& counts, bool folded, int phase, std::map<char32_t, Places>* kept) {
+        for (const auto& [c, count] : counts) {
+            const Places kind = places(count, phase);
+            if (kept)
+                (*kept)[c] = kind;
+            for (const auto& [printed, times] : printedCount)
+                if ((folded ? Folded(printed) : printed) == c)
+                    network.AddEdge(printedNodes[printed].first, kind.Node, times);
         }
-    takeEach(mayLackFolded, true, AsFolded);
-    for (std::size_t k = 0; k < printedChars.size(); ++k) {
-        if (taken[k])
-            continue;
-        if (numerals > 0 && IsNumeral(printedChars[k].C))
-            --numerals;
-        else if (unknown > 0)
-            --unknown;
-        else
-            surplus.push_back(printedChars[k]);
+    };
+    link(always, false, 0, &alwaysPlaces);
+    link(alwaysFolded, true, 0, &alwaysFoldedPlaces);
+    link(mayLack, false, 1, nullptr);
+    link(mayLackFolded, true, 1, nullptr);
+    const Places numeralPlaces = places(numerals, 2), unknownPlaces = places(unknown, 3);
+    for (const auto& [printed, count] : printedCount) {
+        if (IsNumeral(printed))
+            network.AddEdge(printedNodes[printed].first, numeralPlaces.Node, count);
+        network.AddEdge(printedNodes[printed].first, unknownPlaces.Node, count);
     }
+    network.Fill(source, sink);
+    for (const std::vector<Places>& phase : later) {
+        for (const Places& kind : phase)
+            network.Room(kind.Node, kind.ToSink) = kind.Count;
+        network.Fill(source, sink);
+    }
+    // The places left empty, and the printed characters left over: of each character, those
+    // printed last.
+    for (auto& [c, count] : always)
+        count = network.Room(alwaysPlaces[c].Node, alwaysPlaces[c].ToSink);
+    for (auto& [c, count] : alwaysFolded)
+        count = network.Room(alwaysFoldedPlaces[c].Node, alwaysFoldedPlaces[c].ToSink);
+    std::map<char32_t, int> placed;
+    for (const auto& [c, node] : printedNodes)
+        placed[c] = printedCount[c] - network.Room(source, node.second);
+    for (const Surplus& printedChar : printedChars)
+        if (placed[printedChar.C]-- <= 0)
+            surplus.push_back(printedChar);
     // What no face draws lacks without a fault, and is passed over when the order is read.
     auto undrawn = [&](std::map<char32_t, int>& counts, bool folded) {
         std::erase_if(counts, [&](const auto& entry) {

@@ -5,6 +5,7 @@
 #include "fuzz/session/PageEditor.h"
 #include "fuzz/session/PrintedText.h"
 #include "fuzz/session/Reading.h"
+#include "platform/CodePage.h"
 #include "platform/Graphics.h"
 #include "richtext/core/RVFuncs.h"
 #include "richtext/core/RVItem.h"
@@ -78,26 +79,38 @@ bool SomeFaceDraws(char32_t c)
     return known[c] = run.ExitCode == 0 && !run.Out.empty();
 }
 
+} // namespace
+
 // The text a list marker prints: its number as the level formats it, a Unicode bullet as
-// itself; a bullet of a face's own code page prints the character that face draws for its code
-// (a symbol face's), not known here; a picture bullet nothing.
-void AddMarker(TRVMarkerItemInfo& marker, TRVStyle& style, PrintedPiece& piece, bool offPage)
+// itself; a picture bullet nothing. The 8-bit text of a numbered level or of a bullet is drawn
+// in the code page of the level's font, as 8-bit text of the document is in its style's, and is
+// read so here. In a symbol face (by its charset, or Symbol or Wingdings by name) each byte
+// prints the character that face draws for it, not known here; an 8-bit bullet, whose face is
+// mostly one of symbols, is taken as such characters too.
+void AddMarker(const TRVMarkerItemInfo& marker, const TRVStyle& style, PrintedPiece& piece, bool offPage)
 {
     const TRVListLevel* level = marker.GetLevelInfo(&style);
     if (!level)
         return;
+    const TRVMarkerFont defaultFont;
+    const qv::TFont& font = level->FontOrNull() ? *level->FontOrNull() : defaultFont;
+    const bool symbolFace = font.Charset == qv::SYMBOL_CHARSET || qv::SymbolFaceOf(font.Name) != qv::SymbolFace::None;
+    const QString text = QString::fromStdU16String(
+        qv::CodePageToUtf16(marker.DisplayString, qv::FontCharsetCodePage(font.Charset)));
     const Shows shown = offPage ? Shows::MayLack : Shows::Always;
     switch (level->ListType) {
     case rvlstUnicodeBullet: piece.Add(QString::fromStdU16String(level->FormatStringW), shown); break;
-    case rvlstBullet: piece.Add(QString::fromLatin1(marker.DisplayString), Shows::Unknown); break;
+    case rvlstBullet: piece.Add(text, Shows::Unknown); break;
     case rvlstDecimal:
     case rvlstLowerAlpha:
     case rvlstUpperAlpha:
     case rvlstLowerRoman:
-    case rvlstUpperRoman: piece.Add(QString::fromLatin1(marker.DisplayString), shown); break;
+    case rvlstUpperRoman: piece.Add(text, symbolFace ? Shows::Unknown : shown); break;
     default: break;
     }
 }
+
+namespace {
 
 // Whether the lines of the paragraph that starts at item `first` begin at or beyond the right
 // edge of the printed text area of `printWidth` screen pixels (0: unknown), the marker's line

@@ -8,11 +8,18 @@
 #include <map>
 #include <string>
 
+class TRVMarkerItemInfo;
 class TRVPrint;
 class TRVStyle;
 class TZozaRizaEdit;
 
 namespace session {
+
+struct PrintedPiece;
+
+// Adds the text the list marker prints to the piece of its paragraph: as it shows always, or as
+// it may lack when the marker stands off the page.
+void AddMarker(const TRVMarkerItemInfo& marker, const TRVStyle& style, PrintedPiece& piece, bool offPage);
 
 // The files of a folder (not those of its subfolders) by name, with their bytes.
 using FolderFiles = std::map<std::string, std::string>;

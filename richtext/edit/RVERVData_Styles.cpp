@@ -349,7 +349,46 @@ void TRVEditRVData::ApplyTextStyleConversion(int userValue, bool wholeParagraphs
     const int newCurrent = handler ? handler(current, FCurParaStyleNo, userValue, false) : current;
 
     const bool hasSelection = SelectionExists(false, false);
-    if (!wholeParagraphs && !hasSelection) {
+    // The range: the selection (or the caret) with its direction, as item positions.
+    ItemPos anchor, moving;
+    bool backward = false;
+    int F = -1, SO = 0, L = -1, EO = 0;
+    if (hasSelection || wholeParagraphs) {
+        GetSelectionOrCaretBounds(anchor.Item, anchor.Offs, moving.Item, moving.Offs, false);
+        backward = anchor.Item > moving.Item || (anchor.Item == moving.Item && anchor.Offs > moving.Offs);
+        const ItemPos& first = backward ? moving : anchor;
+        const ItemPos& last = backward ? anchor : moving;
+        F = first.Item;
+        SO = first.Offs;
+        L = last.Item;
+        EO = last.Offs;
+    }
+    if (wholeParagraphs) {
+        int paraFirst = 0, paraLast = 0;
+        ExpandToParas(F, L, paraFirst, paraLast);
+        F = paraFirst;
+        SO = GetOffsBeforeItem(F);
+        L = paraLast;
+        EO = GetOffsAfterItem(L);
+    } else if (hasSelection) {
+        // An end that only touches the next item (or a start that only touches the previous one)
+        // selects nothing of it: the item is left out.
+        if (L > F && EO <= GetOffsBeforeItem(L)) {
+            --L;
+            EO = GetOffsAfterItem(L);
+        }
+        if (F < L && SO >= GetOffsAfterItem(F)) {
+            ++F;
+            SO = GetOffsBeforeItem(F);
+        }
+    }
+    // A selection whose ends meet at one place of an item (the end of a line and the start of
+    // the next one where a word wraps, or the end of a table and the start of the paragraph
+    // after it) holds nothing: it is styled as the caret is, without splitting the item or
+    // converting an object there. An empty text item it reaches over is selected whole.
+    const bool holdsNothing = hasSelection && F == L && SO == EO
+        && !(GetItem(F)->IsText() && GetItemTextRaw(F).empty());
+    if (!wholeParagraphs && (!hasSelection || holdsNothing)) {
         // Only an empty text item at the caret takes the style with the current one.
         const int itemNo = GetCaretItemNo();
         if (itemNo >= 0 && GetItem(itemNo)->IsText() && GetItemTextRaw(itemNo).empty()) {
@@ -383,32 +422,8 @@ void TRVEditRVData::ApplyTextStyleConversion(int userValue, bool wholeParagraphs
     }
 
     BeginUndoAction(rvukTextStyle, true);
-    // The range: the selection (or the caret) with its direction, as item positions.
-    ItemPos anchor, moving;
-    GetSelectionOrCaretBounds(anchor.Item, anchor.Offs, moving.Item, moving.Offs, false);
-    const bool backward = anchor.Item > moving.Item || (anchor.Item == moving.Item && anchor.Offs > moving.Offs);
     ItemPos start = backward ? moving : anchor;
     ItemPos end = backward ? anchor : moving;
-    int F = start.Item, SO = start.Offs, L = end.Item, EO = end.Offs;
-    if (wholeParagraphs) {
-        int paraFirst = 0, paraLast = 0;
-        ExpandToParas(F, L, paraFirst, paraLast);
-        F = paraFirst;
-        SO = GetOffsBeforeItem(F);
-        L = paraLast;
-        EO = GetOffsAfterItem(L);
-    } else {
-        // An end that only touches the next item (or a start that only touches the previous one)
-        // selects nothing of it: the item is left out.
-        if (L > F && EO <= GetOffsBeforeItem(L)) {
-            --L;
-            EO = GetOffsAfterItem(L);
-        }
-        if (F < L && SO >= GetOffsAfterItem(F)) {
-            ++F;
-            SO = GetOffsBeforeItem(F);
-        }
-    }
     int paraFirst = 0, paraLast = 0;
     ExpandToParas(F, L, paraFirst, paraLast);
     const ParaPieces pieces = PiecesOfItems(*this, paraFirst, paraLast);

@@ -11,6 +11,7 @@
 
 #include "richtext/core/DLines.h"
 #include "richtext/core/RVUni.h"
+#include "richtext/ui/ColorRVFrm.h"
 #include "richtext/ui/FontRVFrm.h"
 #include "richtext/ui/ItemPropRVFrm.h"
 #include "richtext/ui/ParaRVFrm.h"
@@ -677,10 +678,15 @@ TEST_F(UserEditing, BulletsSelectAllDeleteInANewDocumentAddsNoStep)
 
 // Every key and tool bar or menu command that finds nothing to change, at every place where
 // there is nothing to change (an empty document, list item, cell and nested cell, and each of
-// them selected): the document stays as it was and no editor has a step more to undo (the Undo
-// command stays disabled in a new document). So do the size steps at the largest or smallest
-// size or beyond it, an input method's composition given up, and Undo followed by Redo. Commands that do change the place (Delete in an
-// empty list item takes its bullet away) still add a step.
+// them selected; a selection from the end of a line to the start of the next one where a word
+// wraps, in several scripts, in the document, a cell and a nested cell; one from the end of a
+// table to the start of the paragraph after it): the document stays as it was and no editor
+// has a step more to undo (the Undo command stays disabled in a new document). So do the size
+// steps at the largest or smallest size or beyond it, an input method's composition given up,
+// Undo followed by Redo, and over a word selected whole or a cell's text selected to its end,
+// the font, size, alignment and paragraph it already has. Commands that do change the place
+// (Delete in an empty list item takes its bullet away, Bold or a text colour styles the empty
+// item at the caret or the selected characters, Cut takes them away) add one step.
 TEST_F(UserEditing, CommandsThatFindNothingToChangeAddNoStep)
 {
     OpenPublication();
@@ -701,29 +707,109 @@ TEST_F(UserEditing, CommandsThatFindNothingToChangeAddNoStep)
         ASSERT_NE(Editor().InplaceEditEditor()->InplaceEditEditor(), nullptr);
     };
     auto bullets = [&] { ClickToolButtonOf(f.rvActionParaBullets1); };
+    // The innermost editor's document.
+    auto inner = [&]() -> TRVEditRVData& {
+        TCustomZozaRizaEdit* editor = &Editor();
+        while (editor->InplaceEditEditor())
+            editor = editor->InplaceEditEditor();
+        return editor->EditData();
+    };
+    // A word longer than a line typed, the caret at the end of its first line, Shift+Right: the
+    // selection runs to the start of the next line, which is the same place of the word.
+    auto wrapSelected = [&](const char* word) {
+        return [&, word] {
+            NarrowPublicationTo(150);
+            Type(QString::fromUtf8(word));
+            // Up from the last line to the first one.
+            TRVEditRVData& data = inner();
+            for (int i = 1; i < data.DrawItems.Count(); ++i)
+                if (data.DrawItems.GetItem(i)->Top != data.DrawItems.GetItem(i - 1)->Top)
+                    Press(Qt::Key_Up);
+            Press(Qt::Key_End);
+            Press(Qt::Key_Right, Qt::ShiftModifier);
+            ASSERT_TRUE(data.SelectionExists(false, false)) << "Shift+Right selects nothing";
+            int startNo = -1, startOffs = 0, endNo = -1, endOffs = 0;
+            data.GetSelectionBounds(startNo, startOffs, endNo, endOffs, true);
+            ASSERT_EQ(std::pair(startNo, startOffs), std::pair(endNo, endOffs)) << "the selection holds characters";
+            ASSERT_GT(startOffs, 1);
+            ASSERT_LT(startOffs, data.GetItemLength(startNo) + 1);
+        };
+    };
+    const char* latin = "Nejneobhospodařovávatelnějšími";
+    const char* hebrew = "אנציקלופדיהאנציקלופדיה";
+    const char* thai = "ภาษาไทยภาษาไทยภาษาไทยภาษาไทย";
     struct Place {
         const char* name;
         std::function<void()> make;
         // The place is an empty list item: Delete and Backspace take its marker away.
         bool listItem;
+        // A text style applied there changes the document: the caret is in an empty text item
+        // with nothing selected, or characters are selected.
+        bool restyled = true;
+        // Characters are selected: deleting or cutting takes them away.
+        bool selectsText = false;
+    };
+    // Text typed and selected: with Select All in the document, Shift+Home in a cell.
+    auto typeAndSelect = [&](const char* text) {
+        Type(QString::fromUtf8(text));
+        if (Editor().InplaceEditEditor())
+            Press(Qt::Key_Home, Qt::ShiftModifier);
+        else
+            selectAll();
+        ASSERT_TRUE(inner().SelectionExists(false, false));
     };
     const Place places[] = {
         {"an empty document", [] {}, false},
         {"an empty document selected", selectAll, false},
         {"an empty list item", bullets, true},
-        {"an empty list item selected", [&] { bullets(); selectAll(); }, false},
-        {"an empty numbered item selected", [&] { ClickToolButtonOf(f.rvActionParaNumbering1); selectAll(); }, false},
+        {"an empty list item selected", [&] { bullets(); selectAll(); }, false, false},
+        {"an empty numbered item selected", [&] { ClickToolButtonOf(f.rvActionParaNumbering1); selectAll(); }, false,
+            false},
         {"an empty right-to-left list item selected", [&] {
              f.rvActionParaRTL1->trigger();
              Settle();
              bullets();
              selectAll();
-         }, false},
+         }, false, false},
         {"an empty cell", inCell, false},
         {"an empty list item in a cell", [&] { inCell(); bullets(); }, true},
         {"an empty cell selected", [&] { inCell(); Press(Qt::Key_A, Qt::ControlModifier); }, false},
         {"a nested empty cell", inNestedCell, false},
         {"a nested empty cell selected", [&] { inNestedCell(); Press(Qt::Key_A, Qt::ControlModifier); }, false},
+        {"a word selected whole", [&] { typeAndSelect("word"); }, false, true, true},
+        {"a right-to-left word selected whole", [&] { typeAndSelect("שלום"); }, false, true, true},
+        {"a cell's text selected to its end", [&] { inCell(); typeAndSelect("ภาษา"); }, false, true, true},
+        {"a nested cell's text selected to its end", [&] { inNestedCell(); typeAndSelect("नमस्ते"); }, false, true,
+            true},
+        {"the end of a table to the paragraph after it selected", [&] {
+             Type("above");
+             Press(Qt::Key_Return);
+             Type("below");
+             Press(Qt::Key_Up);
+             Press(Qt::Key_End);
+             InsertTable(1, 2);
+             Type("cell");
+             // A click into the paragraph after the table, Home, then Shift+Left to the table's end.
+             const int below = Data().GetItemCount() - 1;
+             int left = 0, top = 0;
+             Editor().GetItemCoords(below, left, top);
+             Click(PublicationViewport(),
+                 QPoint(left + 3 - Editor().HPos(), top + 5 - Editor().VPos() * Editor().GetVSmallStep()));
+             ASSERT_EQ(Editor().InplaceEditEditor(), nullptr);
+             Press(Qt::Key_Home);
+             Press(Qt::Key_Left, Qt::ShiftModifier);
+             int startNo = -1, startOffs = 0, endNo = -1, endOffs = 0;
+             Data().GetSelectionBounds(startNo, startOffs, endNo, endOffs, true);
+             ASSERT_EQ(std::pair(startNo, startOffs), std::pair(below - 1, Data().GetOffsAfterItem(below - 1)));
+             ASSERT_EQ(std::pair(endNo, endOffs), std::pair(below, Data().GetOffsBeforeItem(below)));
+         }, false, false},
+        // The last places: they narrow the document (the places made after them stay narrow).
+        {"a wrap in a Latin word selected", wrapSelected(latin), false, false},
+        {"a wrap in a Hebrew word selected", wrapSelected(hebrew), false, false},
+        {"a wrap in a Thai word selected", wrapSelected(thai), false, false},
+        {"a wrap in a Latin word in a cell selected", [&] { inCell(); wrapSelected(latin)(); }, false, false},
+        {"a wrap in a Hebrew word in a nested cell selected", [&] { inNestedCell(); wrapSelected(hebrew)(); }, false,
+            false},
     };
     // A dialog confirmed with OK as it opened; nothing when the command is disabled or opens none.
     auto ok = [&](QAction* action) {
@@ -784,6 +870,16 @@ TEST_F(UserEditing, CommandsThatFindNothingToChangeAddNoStep)
             Settle();
         }
     };
+    // Picks a colour of the palette for the text.
+    auto textColour = [&] {
+        ClickToolButtonOf(f.rvActionFontColor1);
+        TfrmColor* palette = f.rvActionFontColor1->Palette();
+        ASSERT_NE(palette, nullptr);
+        ASSERT_GT(palette->Buttons().size(), 10u);
+        Click(palette->Buttons()[10]);
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+    };
     struct Command {
         const char* name;
         std::function<void()> run;
@@ -792,18 +888,43 @@ TEST_F(UserEditing, CommandsThatFindNothingToChangeAddNoStep)
         // Makes the place one where the command has nothing to change (before the document is
         // taken as it was).
         std::function<void()> prepare = {};
+        // Applies a text style: the empty text item at the caret, or the selected characters,
+        // take it; the style sheet gets the style for the text typed next even where nothing
+        // takes it, so the document is compared without its style sheet.
+        bool restyles = false;
+        // Takes the selected characters away.
+        bool cuts = false;
+        // Closes the innermost cell's editor: what was edited in it becomes one step of the
+        // editor around it.
+        bool closesCells = false;
+    };
+    // Switches a text style with its tool button or, without one, the menu.
+    auto toggle = [&](QAction* action) {
+        return [this, action] {
+            bool clicked = false;
+            for (QToolButton* button : window.findChildren<QToolButton*>())
+                if (button->defaultAction() == action && button->isVisible()) {
+                    Click(button);
+                    clicked = true;
+                    break;
+                }
+            if (!clicked) {
+                action->trigger();
+                Settle();
+            }
+        };
     };
     const Command commands[] = {
         {"Delete", [] { Press(Qt::Key_Delete); }, true},
         {"Ctrl+Delete", [] { Press(Qt::Key_Delete, Qt::ControlModifier); }, true},
         {"Backspace", [] { Press(Qt::Key_Backspace); }, true},
         {"Ctrl+Backspace", [] { Press(Qt::Key_Backspace, Qt::ControlModifier); }, true},
-        {"Ctrl+X", [] { Press(Qt::Key_X, Qt::ControlModifier); }, false},
+        {"Ctrl+X", [] { Press(Qt::Key_X, Qt::ControlModifier); }, false, {}, false, true},
         {"Shift+Delete", [] { Press(Qt::Key_Delete, Qt::ShiftModifier); }, true},
         {"Cut", [&] {
              if (f.rvActionCut1->isEnabled())
                  ClickToolButtonOf(f.rvActionCut1);
-         }, false},
+         }, false, {}, false, true},
         {"the alignment button shown pressed", [&] {
              for (QAction* align : std::initializer_list<QAction*> {f.rvActionAlignLeft1, f.rvActionAlignCenter1,
                       f.rvActionAlignRight1, f.rvActionAlignJustify1})
@@ -821,7 +942,7 @@ TEST_F(UserEditing, CommandsThatFindNothingToChangeAddNoStep)
         {"Font, OK", ok(f.rvActionFonts1), false},
         {"Bullets and Numbering, OK", ok(f.rvActionParaList1), false},
         {"Fill Colour, OK", ok(f.rvActionFillColor1), false},
-        {"Table Properties, OK", ok(f.rvActionTableProperties1), false},
+        {"Table Properties, OK", ok(f.rvActionTableProperties1), false, {}, false, false, true},
         {"Object Properties, OK", ok(f.rvActionItemProperties1), false},
         {"Grow Font at the largest size", [&] {
              // The size steps of ten percent are in the Font menu only.
@@ -843,6 +964,12 @@ TEST_F(UserEditing, CommandsThatFindNothingToChangeAddNoStep)
         {"Shrink Font One Point at the smallest size", [&] { ClickToolButtonOf(f.rvActionFontShrinkOnePoint1); },
             false, sizeBox("1")},
         {"an input method composing, cancelled", composeAndCancel, false},
+        {"Bold", toggle(f.rvActionFontBold1), false, {}, true},
+        {"Italic", toggle(f.rvActionFontItalic1), false, {}, true},
+        {"Underline", toggle(f.rvActionFontUnderline1), false, {}, true},
+        {"Strikeout", toggle(f.rvActionFontStrikeout1), false, {}, true},
+        {"All Capitals", toggle(f.rvActionFontAllCaps1), false, {}, true},
+        {"Text Colour", textColour, false, {}, true},
         {"Ctrl+Z, Ctrl+Shift+Z", [] {
              Press(Qt::Key_Z, Qt::ControlModifier);
              Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
@@ -870,16 +997,36 @@ TEST_F(UserEditing, CommandsThatFindNothingToChangeAddNoStep)
             place.make();
             if (command.prepare)
                 command.prepare();
-            const std::string before = Rvf();
-            const int stepsBefore = steps();
+            // The publication's RVF, without its style sheet for a command that applies a text
+            // style.
+            auto document = [&] {
+                const TRVFOptions options = Editor().RVFOptions;
+                if (command.restyles)
+                    Editor().RVFOptions = options & ~(rvfoSaveTextStyles | rvfoSaveParaStyles);
+                const std::string rvf = Rvf();
+                Editor().RVFOptions = options;
+                return rvf;
+            };
+            const std::string before = document();
+            int stepsBefore = steps();
+            // The steps of the innermost cell's editor, which a command that closes it makes one.
+            if (TCustomZozaRizaEdit* cell = Editor().InplaceEditEditor(); cell && command.closesCells) {
+                while (cell->InplaceEditEditor())
+                    cell = cell->InplaceEditEditor();
+                if (const int cellSteps = cell->EditData().FUndoList->Count(); cellSteps > 1)
+                    stepsBefore -= cellSteps - 1;
+            }
             command.run();
-            if (place.listItem && command.deletes) {
-                EXPECT_NE(Rvf(), before);
+            if ((place.listItem && command.deletes) || (place.restyled && command.restyles)
+                || (place.selectsText && (command.deletes || command.cuts))) {
+                EXPECT_NE(document(), before);
                 EXPECT_EQ(steps(), stepsBefore + 1);
                 continue;
             }
-            EXPECT_EQ(Rvf(), before);
+            EXPECT_EQ(document(), before);
             EXPECT_EQ(steps(), stepsBefore);
             EXPECT_EQ(f.rvActionUndo1->isEnabled(), stepsBefore > 0);
         }
 }
+
+

@@ -7,6 +7,8 @@
 #include "UserWindow.h"
 
 #include "platform/CodePage.h"
+#include "richtext/ui/ListGalleryRVFrm.h"
+#include "richtext/ui/ParaListRVFrm.h"
 
 #include <cstdio>
 
@@ -707,4 +709,84 @@ TEST_F(UserPrintedText, ALetterWithItsMarksStaysWholeUnderAnOverride)
         EXPECT_EQ(printed.join('\n').normalized(QString::NormalizationForm_D).toStdString(),
             QString::fromUtf8(c.Printed).normalized(QString::NormalizationForm_D).toStdString());
     }
+}
+
+// The text of a numbered list's numbers, typed in the list dialog in the code page of the face
+// the dialog gives the numbers (chosen before the text is typed, or after it), prints as typed:
+// at the root and in a table's cell, in Latin (the default face), Czech, Russian, Greek, Thai and
+// Japanese.
+TEST_F(UserPrintedText, AListNumberTypedInTheListDialogPrintsAsTyped)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    struct Case {
+        const char* Text;
+        int Charset; // of the numbers' face; -1 the list's own face
+        bool FaceFirst;
+    };
+    const Case cases[] = {
+        {"link \u017E", -1, true},
+        {"\u010D\u00ED slo", qv::EASTEUROPE_CHARSET, true},
+        {"\u0436\u0443\u043A", qv::RUSSIAN_CHARSET, false},
+        {"\u03BB\u03CC\u03B3\u03BF\u03C2", qv::GREEK_CHARSET, true},
+        {"\u0E20\u0E32\u0E29\u0E32", qv::THAI_CHARSET, false},
+        {"\u6F22\u5B57", qv::SHIFTJIS_CHARSET, true},
+    };
+    struct Presets {
+        Presets() { FreeGalleryPresets(); }
+        ~Presets() { FreeGalleryPresets(); }
+    } presets;
+    bool first = true;
+    for (const bool inCell : {false, true})
+        for (const Case& c : cases) {
+            const QString text = QString::fromUtf8(c.Text);
+            SCOPED_TRACE(text.toStdString() + (inCell ? " in a cell" : " at the root"));
+            FreeGalleryPresets();
+            if (!first) {
+                dialogs.AnswerNext(qv::mrNo); // the changes are not saved
+                ClickToolButtonOf(window.framePublic->rvActionNew1);
+            }
+            first = false;
+            OpenPublication();
+            if (inCell)
+                InsertTable(1, 1);
+            // Bullets and Numbering, the first numbering, Edit: its text and face, OK, OK.
+            WhenModal([&](QWidget& dialog) {
+                auto& gallery = dynamic_cast<TfrmRVListGallery&>(dialog);
+                Click(gallery.pc->tabBar(), gallery.pc->tabBar()->tabRect(TfrmRVListGallery::pgNumbers).center());
+                Click(gallery.rg2->Buttons().at(1));
+                WhenModal([&](QWidget& modal) {
+                    auto& list = dynamic_cast<TfrmRVParaList&>(modal);
+                    auto chooseFace = [&] {
+                        if (c.Charset < 0)
+                            return;
+                        qv::TFont face;
+                        face.Name = "Arial";
+                        face.SetSize(10);
+                        face.Charset = c.Charset;
+                        dialogs.ChooseNextFont(face);
+                        Click(list.btnNumberFont);
+                    };
+                    if (c.FaceFirst)
+                        chooseFace();
+                    Click(list.txtNumbers);
+                    Press(Qt::Key_A, Qt::ControlModifier);
+                    Type(text);
+                    if (!c.FaceFirst)
+                        chooseFace();
+                    Click(list.btnOk);
+                });
+                Click(gallery.btnEdit2);
+                Click(gallery.btnOk);
+            });
+            window.framePublic->rvActionParaList1->trigger();
+            Settle();
+            Type("Xy");
+            ClickToolButtonOf(window.framePublic->rvActionQuickPrint1);
+            // The page's text without blanks and marks of direction, and the page number of the
+            // header, which pdftotext may join to the line below it after its last hyphen.
+            QString printed = QString::fromStdString(PrintedText({}));
+            printed.remove(QRegularExpression("[\\s\u200E\u200F\u202A-\u202E]")).remove(QRegularExpression("^-1-?"));
+            EXPECT_EQ(printed.toStdString(), (QString(text).remove(' ') + "Xy").toStdString());
+        }
 }
