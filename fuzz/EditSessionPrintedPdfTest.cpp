@@ -50,10 +50,11 @@ protected:
 
     // The RTF opened in a page's editor, printed, and the check's complaint of the PDF ("" when
     // it reads as the document). With `printedRtf`, the PDF is that of this other RTF.
-    std::string CheckPrinted(const std::string& rtf, const std::string& printedRtf = {})
+    std::string CheckPrinted(const std::string& rtf, const std::string& printedRtf = {},
+        const std::function<void(TZozaRizaEdit&)>& edit = {})
     {
-        TZozaRizaEdit& document = Load(page, rtf);
-        Print(printedRtf.empty() ? document : Load(other, printedRtf));
+        TZozaRizaEdit& document = Load(page, rtf, edit);
+        Print(printedRtf.empty() ? document : Load(other, printedRtf, edit));
         session::ReadBack readBack([this]() -> TZozaRizaEdit& { return copy.editor; },
             [](const std::string& what) { throw std::runtime_error(what); });
         readBack.Print = &print;
@@ -66,11 +67,15 @@ protected:
     }
 
 private:
-    TZozaRizaEdit& Load(session::PageEditor& editor, const std::string& rtf)
+    // The RTF opened in the editor, then edited by `edit` if given.
+    TZozaRizaEdit& Load(session::PageEditor& editor, const std::string& rtf,
+        const std::function<void(TZozaRizaEdit&)>& edit = {})
     {
         editor.editor.Clear();
         EXPECT_TRUE(editor.editor.LoadRTF(MemoryFile(rtf)));
         editor.editor.Format();
+        if (edit)
+            edit(editor.editor);
         return editor.editor;
     }
 
@@ -150,5 +155,59 @@ TEST_F(EditSessionPrintedPdf, AFootnoteBelowALineTallerThanTheSheetMayLack)
         else
             EXPECT_EQ(found.rfind("the printed PDF does not read as the document: the printed text lacks", 0), 0u)
                 << found;
+    }
+}
+
+// A combining mark that starts a text of a reading direction of its own resolves inside that
+// text, apart from the letter before it: the line draws it at that text's start in its own
+// direction, which may be far from the letter, and pdftotext reads it alone or on the letter it
+// is drawn beside. The page still reads as the document, and a page without the mark does not.
+TEST_F(EditSessionPrintedPdf, AMarkStartingATextOfItsOwnDirectionReadsWhereItIsDrawn)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    struct Case {
+        const char* Name;
+        const char* Before; // up to the letter
+        const char* Mark;
+        const char* After; // in the mark's text, to the paragraph's end
+        TRVBiDiMode Direction; // of the mark's text
+        bool RightToLeftParagraph;
+    };
+    const Case cases[] = {
+        {"an accent read right to left, in a right-to-left paragraph", "first e", "\u0301", "한국어漢字かなΕλλάδα",
+            rvbdRightToLeft, true},
+        {"an accent read right to left, in a left-to-right paragraph", "Le cafe", "\u0301", " noir Ελλάδα",
+            rvbdRightToLeft, false},
+        {"a Hebrew point read left to right", "שלום", "\u05B8", "abc", rvbdLeftToRight, true},
+        {"a Devanagari virama read right to left", "नमक", "\u094D", "ष नम", rvbdRightToLeft, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string paragraph = c.RightToLeftParagraph ? "\\pard\\plain\\rtlpar\\qr " : "\\pard\\plain ";
+        const QString before = QString::fromUtf8(c.Before);
+        // The mark and the text after it made a text of a reading direction of its own.
+        auto edit = [&](TZozaRizaEdit& editor) {
+            ASSERT_EQ(editor.GetItemCount(), 1);
+            const int length = editor.RVData().GetItemLength(0);
+            const int styleNo = editor.GetItemStyle(0);
+            TFontInfos& styles = editor.GetStyle()->TextStyles();
+            TFontInfo direction;
+            direction.Assign(styles[styleNo]);
+            direction.BiDiMode = c.Direction;
+            int directed = styles.FindSuchStyle(styleNo, direction, rvfiBiDiMode);
+            if (directed < 0) {
+                styles.Add().Assign(direction);
+                directed = styles.Count() - 1;
+            }
+            editor.SetSelectionBounds(0, int(before.size()) + 1, 0, length + 1);
+            editor.ApplyTextStyle(directed);
+            editor.Format();
+            ASSERT_EQ(editor.GetItemCount(), 2);
+        };
+        const std::string rtf = Rtf(paragraph + c.Before + c.Mark + c.After + "\\par");
+        EXPECT_EQ(CheckPrinted(rtf, {}, edit), "");
+        const std::string found = CheckPrinted(rtf, Rtf(paragraph + c.Before + c.After + "\\par"), edit);
+        EXPECT_NE(found.find("the printed text lacks 1 character(s)"), std::string::npos) << found;
     }
 }

@@ -158,6 +158,50 @@ TEST(EditSessionPrintedText, AnAccentOfAnotherTextIsReadWithItsLetter)
     EXPECT_NE(compare("Le café\u0301 noir\n\f"), "");
 }
 
+// A mark that starts a text of a reading direction of its own resolves inside that text, not with
+// the letter before it: the line may draw it apart, at the far end of a right-to-left run, where
+// pdftotext reads it alone or composed with the letter it stands beside. It still counts, and
+// the letters keep their order.
+TEST(EditSessionPrintedText, AMarkStartingATextOfItsOwnDirectionMayStandApart)
+{
+    struct Case {
+        const char* Name;
+        const char* Printed;
+        const char* Found; // "" when it reads as the document
+    };
+    // The right-to-left marks that the program and pdftotext put between the runs of the line.
+    const Case cases[] = {
+        {"on the last letter of the run", "\u202B\u200F\u202Cfirst \u202B\u200F\u202Ce\u202B\u200F\u202C한국어漢字かな"
+                                          "\u202B\u200F\u202CΕλλάδά\u202Bשלום\u202C\n\f", ""},
+        {"alone on a line", "\u202B\u200F\u202Cfirst \u202B\u200F\u202Ce\u202B\u200F\u202C한국어漢字かな"
+                            "\u202B\u200F\u202CΕλλάδα\u202Bשלום\u202C\n\u0301\n\f", ""},
+        {"on its letter", "first é한국어漢字かなΕλλάδα\u202Bשלום\u202C\n\f", ""},
+        {"missing", "first e한국어漢字かなΕλλάδα\u202Bשלום\u202C\n\f",
+            "the printed text lacks 1 character(s) of the document (\"\u0301\"), the first in paragraph 1"},
+        {"twice", "first é한국어漢字かなΕλλάδά\u202Bשלום\u202C\n\f",
+            "substituted characters: the printed text has 1 character(s) the document has not (\"ά\")"},
+        {"on a letter the document has not", "first e한국어漢字かなΕλλάδό\u202Bשלום\u202C\n\f",
+            "substituted characters: the printed text has 1 character(s) the document has not (\"ο\")"},
+        {"letters out of order", "first e한국어漢字かなΕλάλδα\u202Bשלום\u202C\n\u0301\n\f",
+            "the printed run \"e한국어漢字かなΕλάλδα\""},
+    };
+    PrintedPiece piece("paragraph 1");
+    piece.AddInRuns(QString::fromUtf8("שלום"), Shows::Always);
+    piece.Add(QString::fromUtf8("first "), Shows::Always);
+    piece.Add(QString::fromUtf8("e"), Shows::Always);
+    piece.AddInRuns(QString::fromUtf8("\u0301한국어漢字かな"), Shows::Always);
+    piece.AddInRuns(QString::fromUtf8("Ελλάδα"), Shows::Always);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string found
+            = session::ComparePrinted({piece}, QString::fromUtf8(c.Printed), [](char32_t) { return true; });
+        if (*c.Found)
+            EXPECT_EQ(found.rfind(c.Found, 0), 0u) << found;
+        else
+            EXPECT_EQ(found, "");
+    }
+}
+
 namespace {
 
 // A page of the kinds of text a session prints, as the session's pieces and as pdftotext reads

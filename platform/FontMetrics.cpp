@@ -992,11 +992,16 @@ const std::shared_ptr<const QtFontMetrics::Impl::ShapedWord>& QtFontMetrics::Imp
             bool RightToLeft = false;
         } previous;
         ShapedCluster* cluster = nullptr;
+        // Where the character cluster (a letter with its marks) that holds the character ends.
+        size_t characterEnd = 0;
         for (int i = 0; shaped->Shaped && i < int(word.size()); ++i) {
             const int length = IsHighSurrogate(word[size_t(i)]) && size_t(i) + 1 < word.size()
                     && IsLowSurrogate(word[size_t(i) + 1])
                 ? 2
                 : 1;
+            const bool insideCharacter = size_t(i) < characterEnd;
+            if (!insideCharacter)
+                characterEnd = NextClusterBoundary(word, size_t(i));
             First first;
             std::vector<ShapedGlyph> glyphs;
             for (const QGlyphRun& run : layout.glyphRuns(i, length)) {
@@ -1009,8 +1014,12 @@ const std::shared_ptr<const QtFontMetrics::Impl::ShapedWord>& QtFontMetrics::Imp
                     glyphs.push_back(ShapedGlyph{font, indexes[g], at[g].x(), at[g].y() - baseline});
                 }
             }
+            // Inside a character cluster the layout may give a character the cluster's first glyph
+            // at another place than the cluster's last character gets it (the last cluster of a
+            // run read right to left by an override): it is the same glyph all the same, and the
+            // cluster stays whole, drawn and read as one.
             const bool same = cluster && first.Font >= 0 && first.Font == previous.Font && first.Index == previous.Index
-                && first.Position == previous.Position;
+                && (first.Position == previous.Position || insideCharacter);
             // An accent goes with the letter before it, which the layout may give a cluster of
             // its own: its glyphs join the letter's.
             if (!same && cluster && length == 1 && IsAccentMark(word[size_t(i)])) {

@@ -215,6 +215,10 @@ void Checks::CheckDocument(TCustomRVData& data, Numbered& numbered, const std::s
         if (auto* marker = dynamic_cast<TRVMarkerItemInfo*>(item)) {
             if (!item->IsParaStart())
                 Fail(at(i) + ": a list marker inside a paragraph");
+            // A marker never stands alone: a paragraph of a list holds at least an empty text
+            // after its marker, where the caret stands and the text of the item goes.
+            if (i + 1 >= count || data.GetItem(i + 1)->IsParaStart())
+                Fail(at(i) + ": a list marker alone in its paragraph");
             numbered.Markers[data.GetMarkers(false)].push_back(marker);
         }
         if (auto* seq = dynamic_cast<TRVSeqItemInfo*>(item))

@@ -73,6 +73,8 @@ struct Flat {
     // characters that show as some character.
     std::unordered_map<char32_t, std::vector<int>> At, AtFolded;
     std::vector<int> Wild;
+    // The marks that may be drawn apart from their letter (Shows::Apart, Shows::ApartMayLack).
+    std::u32string ApartMarks;
     explicit Flat(const std::vector<PrintedPiece>& pieces)
     {
         std::vector<int> starts;
@@ -96,6 +98,9 @@ struct Flat {
         for (std::size_t p = 0; p <= Chars.size(); ++p)
             AfterPart[p] = Part[p] || (p > 0 && AfterPart[p - 1] && How[p - 1] != Shows::Always);
         for (std::size_t p = 0; p < Chars.size(); ++p) {
+            if ((How[p] == Shows::Apart || How[p] == Shows::ApartMayLack)
+                && ApartMarks.find(Chars[p]) == std::u32string::npos)
+                ApartMarks += Chars[p];
             if (How[p] == Shows::Unknown || How[p] == Shows::Numeral)
                 Wild.push_back(static_cast<int>(p));
             else if (AnyCase[p])
@@ -125,6 +130,27 @@ struct Flat {
     }
 };
 
+// The ways a printed character reads as a letter with combining marks composed on it (as
+// pdftotext's text composes a letter with a mark drawn on it): each a letter and the marks after
+// it, from the most marks to the fewest; none for a character without marks.
+std::vector<std::pair<char32_t, std::u32string>> LetterAndMarks(char32_t c)
+{
+    const std::u32string parts
+        = QString::fromStdU32String(std::u32string(1, c)).normalized(QString::NormalizationForm_D).toStdU32String();
+    std::vector<std::pair<char32_t, std::u32string>> ways;
+    if (parts.size() < 2 || QChar::isMark(parts.front()))
+        return ways;
+    for (std::size_t at = 1; at < parts.size() && QChar::isMark(parts[at]); ++at) {
+        // The letter with the marks before `at` composed on it, if they compose into one.
+        const std::u32string letter = QString::fromStdU32String(parts.substr(0, at))
+                                          .normalized(QString::NormalizationForm_C)
+                                          .toStdU32String();
+        if (letter.size() == 1)
+            ways.emplace_back(letter.front(), parts.substr(at));
+    }
+    return ways;
+}
+
 // A reading of the printed text through the pieces: the places where the next character printed
 // may stand (several, as a character may stand in more than one place).
 class Reading {
@@ -148,6 +174,21 @@ public:
     // Reads the character: false when it follows none of the places and may not be read
     // elsewhere.
     bool Read(char32_t c)
+    {
+        if (ReadAsItself(c))
+            return true;
+        // A letter that a mark drawn apart from its own letter was drawn on: read as the letter
+        // (the mark is passed over where it stands in the document, as it may not show there).
+        for (const auto& [letter, marks] : LetterAndMarks(c))
+            if (std::all_of(marks.begin(), marks.end(),
+                    [&](char32_t mark) { return m_flat.ApartMarks.find(mark) != std::u32string::npos; })
+                && ReadAsItself(letter))
+                return true;
+        return false;
+    }
+
+private:
+    bool ReadAsItself(char32_t c)
     {
         const int n = static_cast<int>(m_flat.Chars.size());
         // Places reached without reading: past characters that may not show, and past what a run
@@ -204,7 +245,6 @@ public:
         return true;
     }
 
-private:
     // Reading left the place p: it may come back there, and past what may not show after it.
     void LeftAt(int p)
     {
@@ -456,9 +496,19 @@ void PrintedPiece::AddCharacters(std::u32string chars, Shows how, bool capitals,
     if (order != Order::Together)
         Part();
     // Marks at the start of the text (an accent typed in another style than its letter) print on
-    // the letter before them and are composed with it, as they would be in one text.
+    // the letter before them and are composed with it, as they would be in one text. In text of
+    // a reading direction of its own, or after a control of the reading direction, they resolve
+    // inside that text instead: the line may draw them apart from the letter before them.
     std::size_t fromLetter = 0;
-    if (!Chars.empty() && QChar::isMark(chars.front())) {
+    if (order != Order::Together) {
+        for (; fromLetter < chars.size() && QChar::isMark(chars[fromLetter]); ++fromLetter) {
+            Chars += chars[fromLetter];
+            How.push_back(how == Shows::Always ? Shows::Apart : how == Shows::MayLack ? Shows::ApartMayLack : how);
+            AnyCase.push_back(0);
+        }
+        if (fromLetter > 0)
+            Part();
+    } else if (!Chars.empty() && QChar::isMark(chars.front())) {
         const Shows letterShows = How.back();
         const char letterCase = AnyCase.back();
         std::u32string joined(1, Chars.back());
@@ -477,7 +527,7 @@ void PrintedPiece::AddCharacters(std::u32string chars, Shows how, bool capitals,
             fromLetter = 1;
         }
     }
-    int before = fromLetter == 1 ? RunClass(Chars.back(), -1) : -1;
+    int before = fromLetter > 0 ? RunClass(Chars.back(), -1) : -1;
     for (std::size_t k = fromLetter; k < chars.size(); ++k) {
         const char32_t c = chars[k];
         const bool mark = QChar::isMark(c) && QChar::direction(c) == QChar::DirNSM;
@@ -516,13 +566,17 @@ std::string ComparePrinted(std::vector<PrintedPiece> pieces, const QString& prin
 
     // The count: what is printed against what shows always, then what may lack, then what
     // shows as some character. Characters in capitals count by their folded case.
-    std::map<char32_t, int> always, mayLack, alwaysFolded, mayLackFolded;
+    std::map<char32_t, int> always, mayLack, alwaysFolded, mayLackFolded, apart, apartMayLack;
     int unknown = 0, numerals = 0;
     for (const PrintedPiece& piece : pieces)
         for (std::size_t k = 0; k < piece.Chars.size(); ++k) {
             const bool folded = k < piece.AnyCase.size() && piece.AnyCase[k];
             const char32_t c = folded ? Folded(piece.Chars[k]) : piece.Chars[k];
-            if (piece.How[k] == Shows::Always)
+            if (piece.How[k] == Shows::Apart)
+                ++apart[piece.Chars[k]];
+            else if (piece.How[k] == Shows::ApartMayLack)
+                ++apartMayLack[piece.Chars[k]];
+            else if (piece.How[k] == Shows::Always)
                 ++(folded ? alwaysFolded : always)[c];
             else if (piece.How[k] == Shows::MayLack)
                 ++(folded ? mayLackFolded : mayLack)[c];
@@ -551,6 +605,59 @@ std::string ComparePrinted(std::vector<PrintedPiece> pieces, const QString& prin
     // is lacking or surplus. (Taking the printed characters one by one in their order misplaces
     // some: an endnote's number "i" read before a word in capitals would take the place of the
     // word's "I", and a letter of a line that may lack that of one in capitals.)
+    // Marks drawn apart from their letter (see Shows::Apart) print alone, or composed by pdftotext
+    // with the letter they were drawn beside: a printed letter with such marks on it, beyond the
+    // document's places of that character (as itself, then in capitals, those printed in capitals
+    // first), reads as the letter and the marks.
+    if (!apart.empty() || !apartMayLack.empty()) {
+        std::map<char32_t, int> marksLeft = apart, exact, folded;
+        for (const auto& [c, count] : apartMayLack)
+            marksLeft[c] += count;
+        for (const auto* counts : {&always, &mayLack})
+            for (const auto& [c, count] : *counts)
+                exact[c] += count;
+        for (const auto* counts : {&alwaysFolded, &mayLackFolded})
+            for (const auto& [c, count] : *counts)
+                folded[c] += count;
+        std::vector<char> placed(printedChars.size(), 0);
+        auto place = [&](std::map<char32_t, int>& budget, bool inFoldedCase, auto which) {
+            for (std::size_t k = 0; k < printedChars.size(); ++k) {
+                const char32_t c = inFoldedCase ? Folded(printedChars[k].C) : printedChars[k].C;
+                if (!placed[k] && which(printedChars[k].C) && budget[c] > 0) {
+                    --budget[c];
+                    placed[k] = 1;
+                }
+            }
+        };
+        place(exact, false, [](char32_t) { return true; });
+        place(marksLeft, false, [](char32_t) { return true; });
+        place(folded, true, [](char32_t c) { return Folded(c) != c; });
+        place(folded, true, [](char32_t c) { return Folded(c) == c; });
+        std::vector<Surplus> split;
+        for (std::size_t k = 0; k < printedChars.size(); ++k) {
+            const Surplus& printedChar = printedChars[k];
+            bool apartRead = false;
+            if (!placed[k])
+                for (const auto& [letter, marks] : LetterAndMarks(printedChar.C)) {
+                    std::map<char32_t, int> needed;
+                    for (const char32_t mark : marks)
+                        ++needed[mark];
+                    if (!std::all_of(needed.begin(), needed.end(),
+                            [&](const auto& mark) { return marksLeft[mark.first] >= mark.second; }))
+                        continue;
+                    split.push_back({letter, printedChar.Line, printedChar.At});
+                    for (const char32_t mark : marks) {
+                        --marksLeft[mark];
+                        split.push_back({mark, printedChar.Line, printedChar.At});
+                    }
+                    apartRead = true;
+                    break;
+                }
+            if (!apartRead)
+                split.push_back(printedChar);
+        }
+        printedChars.swap(split);
+    }
     Network network;
     const int source = network.AddNode(), sink = network.AddNode();
     std::map<char32_t, int> printedCount;
@@ -582,7 +689,7 @@ std::string ComparePrinted(std::vector<PrintedPiece> pieces, const QString& prin
             later[phase - 1].push_back(kind);
         return kind;
     };
-    std::map<char32_t, Places> alwaysPlaces, alwaysFoldedPlaces;
+    std::map<char32_t, Places> alwaysPlaces, alwaysFoldedPlaces, apartPlaces;
     auto link = [&](const std::map<char32_t, int>& counts, bool folded, int phase, std::map<char32_t, Places>* kept) {
         for (const auto& [c, count] : counts) {
             const Places kind = places(count, phase);
@@ -595,8 +702,10 @@ std::string ComparePrinted(std::vector<PrintedPiece> pieces, const QString& prin
     };
     link(always, false, 0, &alwaysPlaces);
     link(alwaysFolded, true, 0, &alwaysFoldedPlaces);
+    link(apart, false, 0, &apartPlaces);
     link(mayLack, false, 1, nullptr);
     link(mayLackFolded, true, 1, nullptr);
+    link(apartMayLack, false, 1, nullptr);
     const Places numeralPlaces = places(numerals, 2), unknownPlaces = places(unknown, 3);
     for (const auto& [printed, count] : printedCount) {
         if (IsNumeral(printed))
@@ -615,6 +724,8 @@ std::string ComparePrinted(std::vector<PrintedPiece> pieces, const QString& prin
         count = network.Room(alwaysPlaces[c].Node, alwaysPlaces[c].ToSink);
     for (auto& [c, count] : alwaysFolded)
         count = network.Room(alwaysFoldedPlaces[c].Node, alwaysFoldedPlaces[c].ToSink);
+    for (auto& [c, count] : apart)
+        count = network.Room(apartPlaces[c].Node, apartPlaces[c].ToSink);
     std::map<char32_t, int> placed;
     for (const auto& [c, node] : printedNodes)
         placed[c] = printedCount[c] - network.Room(source, node.second);
@@ -640,6 +751,9 @@ std::string ComparePrinted(std::vector<PrintedPiece> pieces, const QString& prin
     };
     undrawn(always, false);
     undrawn(alwaysFolded, true);
+    std::erase_if(apart, [&](const auto& entry) { return entry.second == 0; });
+    for (const auto& [c, count] : apart)
+        always[c] += count;
     if (!surplus.empty() || !always.empty() || !alwaysFolded.empty()) {
         std::string what;
         if (!surplus.empty()) {
@@ -663,7 +777,8 @@ std::string ComparePrinted(std::vector<PrintedPiece> pieces, const QString& prin
                 while (at < piece.Chars.size()) {
                     const bool inCapitals = at < piece.AnyCase.size() && piece.AnyCase[at];
                     const char32_t c = inCapitals ? Folded(piece.Chars[at]) : piece.Chars[at];
-                    if (piece.How[at] == Shows::Always && (inCapitals ? alwaysFolded : always).contains(c))
+                    if ((piece.How[at] == Shows::Always || piece.How[at] == Shows::Apart)
+                        && (inCapitals ? alwaysFolded : always).contains(c))
                         break;
                     ++at;
                 }

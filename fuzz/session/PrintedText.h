@@ -25,6 +25,13 @@ enum class Shows : unsigned char {
     // As a character of a number (a digit or a letter a to z) or none: a footnote's number when
     // footnotes are numbered again on each page, which only the printed pages tell.
     Numeral,
+    // A combining mark that starts a text of a reading direction of its own (or follows a
+    // control of the reading direction): it resolves inside that text, not with the letter
+    // before it, so the line may put it apart from that letter, where pdftotext reads it alone
+    // or on the letter it is drawn beside. It shows as itself, or as part of the letter it
+    // composes with; ApartMayLack as that or not at all (see MayLack).
+    Apart,
+    ApartMayLack,
 };
 
 // A piece of the printed text that stands together: a paragraph (its list marker and its note

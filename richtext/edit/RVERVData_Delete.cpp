@@ -316,9 +316,15 @@ bool TRVEditRVData::DeleteSelection()
     int caretItemNo = s, caretOffs = so;
     TCustomRVItemInfo* start = GetItem(s);
     if (so <= GetOffsBeforeItem(s) && cutEnd >= GetOffsAfterItem(s)) {
-        const bool lineRemains = keptTail || (tail < GetItemCount() && GetItem(tail)->GetSameAsPrev());
         const bool startsLine = !start->GetSameAsPrev();
         const bool afterMarker = s > 0 && GetItemStyle(s - 1) == rvsListMarker;
+        // A selection ending before a table or a line keeps nothing of them on the list item's
+        // line (they stay paragraphs of their own): the emptied item keeps an empty text after
+        // its marker, which never stands alone.
+        const bool tailOwnLine
+            = tail < GetItemCount() && !GetItem(tail)->GetSameAsPrev() && TakesWholeLine(GetItem(tail));
+        const bool lineRemains = (keptTail && !(afterMarker && tailOwnLine))
+            || (tail < GetItemCount() && GetItem(tail)->GetSameAsPrev());
         if (!lineRemains && (startsLine || afterMarker)) {
             // An emptied line or list item stays as an empty paragraph.
             const bool lineBreak = start->GetBR(), sameAsPrev = start->GetSameAsPrev();

@@ -2,12 +2,15 @@
 // around a table with a numbered cell keep their numbers in document order when Increase Indent
 // moves them to another level, and after Undo and Redo of it, and after Undo of deleting text around
 // the table; notes pasted around a table with a note keep their numbers in document order too,
-// and a list in a table of a pasted note is numbered within the note.
+// and a list in a table of a pasted note is numbered within the note; a list item emptied over a
+// selection ending before a table keeps its marker with an empty text, as elsewhere.
 #include "UserWindow.h"
 
 #include "richtext/core/RVMarker.h"
 #include "richtext/core/RVNote.h"
 #include "richtext/core/RVSeqItem.h"
+
+#include <QKeySequence>
 
 #include <string>
 #include <vector>
@@ -16,6 +19,16 @@ namespace {
 
 struct UserLists : UserWindow {
     TZozaRizaEdit& Editor() { return *window.framePublic->rvePublic; }
+
+    // New, the changes not saved; the box that asked gives the keyboard back to the window.
+    void StartAnew()
+    {
+        dialogs.AnswerNext(qv::mrNo);
+        ClickToolButtonOf(window.framePublic->rvActionNew1);
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == &window; }));
+    }
 
     // The markers of the publication and of its tables' cells in document order, each as its
     // level and the number it shows.
@@ -316,4 +329,125 @@ TEST_F(UserLists, AListInATableOfAPastedNoteIsNumberedWithinTheNote)
                 if (HasFailure())
                     return;
             }
+}
+
+namespace {
+
+// Where a list marker stands alone in its paragraph, in the publication, its cells (the open
+// cell editors' documents as shown) and their notes: "<place> item <n>".
+void FindLoneMarkers(TCustomRVData& data, const std::string& where, std::vector<std::string>& found)
+{
+    const int count = data.GetItemCount();
+    for (int i = 0; i < count; ++i) {
+        TCustomRVItemInfo* item = data.GetItem(i);
+        if (dynamic_cast<TRVMarkerItemInfo*>(item) && (i + 1 >= count || data.GetItem(i + 1)->IsParaStart()))
+            found.push_back(where + " item " + std::to_string(i));
+        if (auto* table = dynamic_cast<TRVTableItemInfo*>(item))
+            for (int r = 0; r < table->RowCount(); ++r)
+                for (int c = 0; c < table->ColCount(); ++c)
+                    if (TRVTableCellData* cell = table->GetCell(r, c))
+                        FindLoneMarkers(*cell->GetRVData(), where + " cell", found);
+    }
+}
+
+} // namespace
+
+// A numbered paragraph before a table, at the top of the publication, in a cell and in a cell of
+// a nested table, in several scripts; its text selected from before the table (where Up puts the
+// caret out of the table's cell) back to the start after the marker, then Enter, Delete,
+// Backspace, Cut or Paste over it, Undo and Redo: after each the document is, but for the table,
+// the one the same keys leave over the same text selected from its end with Shift+Home, and no
+// list marker stands alone in its paragraph.
+TEST_F(UserLists, CommandsOverAListItemBeforeATableLeaveNoMarkerAlone)
+{
+    struct Case {
+        int depth;
+        const char* text;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {
+        {0, "Latin words", Qt::Key_Return, Qt::NoModifier},
+        {0, "كلمات عربية", Qt::Key_Delete, Qt::NoModifier},
+        {0, "ภาษาไทย", Qt::Key_Backspace, Qt::NoModifier},
+        {0, "हिन्दी शब्द", Qt::Key_X, Qt::ControlModifier},
+        {0, "עברית and Latin", Qt::Key_V, Qt::ControlModifier},
+        {1, "מילים בעברית", Qt::Key_Return, Qt::NoModifier},
+        {1, "Latin words", Qt::Key_Delete, Qt::NoModifier},
+        {1, "हिन्दी शब्द", Qt::Key_Backspace, Qt::NoModifier},
+        {1, "ภาษาไทย", Qt::Key_X, Qt::ControlModifier},
+        {1, "كلمات عربية", Qt::Key_V, Qt::ControlModifier},
+        {2, "ภาษาไทย", Qt::Key_Return, Qt::NoModifier},
+        {2, "עברית and Latin", Qt::Key_Delete, Qt::NoModifier},
+        {2, "كلمات عربية", Qt::Key_Backspace, Qt::NoModifier},
+        {2, "Latin words", Qt::Key_X, Qt::ControlModifier},
+        {2, "हिन्दी शब्द", Qt::Key_V, Qt::ControlModifier},
+    };
+    // The items of the document the caret is in, each as its paragraph start, style and text.
+    auto shape = [this] {
+        TCustomZozaRizaEdit* editor = &Editor();
+        while (editor->InplaceEditEditor())
+            editor = editor->InplaceEditEditor();
+        TCustomRVData& data = editor->RVData();
+        std::string out;
+        for (int i = 0; i < data.GetItemCount(); ++i)
+            out += std::string(data.GetItem(i)->IsParaStart() ? "|" : " ") + std::to_string(data.GetItem(i)->StyleNo)
+                + "'" + data.GetItemTextRaw(i) + "'";
+        return out;
+    };
+    bool changed = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("depth ") + std::to_string(c.depth) + ", " + c.text + ", key "
+            + QKeySequence(c.key | c.modifiers).toString().toStdString());
+        // After the command, after its Undo and after its Redo.
+        std::vector<std::string> expected;
+        for (const bool fromTable : {false, true}) {
+            SCOPED_TRACE(fromTable ? "selected from before the table" : "selected from the text's end");
+            if (changed)
+                StartAnew();
+            changed = true;
+            OpenPublication();
+            for (int d = 0; d < c.depth; ++d)
+                InsertTable(1, 1);
+            ClickToolButtonOf(window.framePublic->rvActionParaNumbering1);
+            Type(QString::fromUtf8(c.text));
+            Press(Qt::Key_Return);
+            ClickToolButtonOf(window.framePublic->rvActionParaNumbering1);
+            // "after" copied, for the paste.
+            Type("after");
+            Press(Qt::Key_Home, Qt::ShiftModifier);
+            Press(Qt::Key_C, Qt::ControlModifier);
+            Press(Qt::Key_Up);
+            Press(Qt::Key_End);
+            if (fromTable) {
+                InsertTable(1, 1);
+                Press(Qt::Key_Up);
+                Press(Qt::Key_Up, Qt::ShiftModifier);
+            } else {
+                Press(Qt::Key_Home, Qt::ShiftModifier);
+            }
+            std::vector<std::string> states;
+            for (const auto& [key, modifiers] : {std::pair {c.key, c.modifiers},
+                     std::pair {Qt::Key_Z, Qt::KeyboardModifiers(Qt::ControlModifier)},
+                     std::pair {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier}}) {
+                Press(key, modifiers);
+                std::vector<std::string> lone;
+                FindLoneMarkers(Editor().RVData(), "document", lone);
+                EXPECT_EQ(lone, std::vector<std::string> {}) << shape();
+                std::string state = shape();
+                if (fromTable) {
+                    // The table stays where it was, a paragraph of its own: the rest as without it.
+                    const std::size_t table = state.find("|-60''|");
+                    EXPECT_NE(table, std::string::npos) << state;
+                    if (table != std::string::npos)
+                        state.erase(table, 6);
+                }
+                states.push_back(state);
+            }
+            if (fromTable)
+                EXPECT_EQ(states, expected);
+            else
+                expected = states;
+        }
+    }
 }

@@ -676,6 +676,41 @@ TEST_F(UserPrintedText, AClusterOfLeftToRightLettersUnderAnOverrideReadsInItsOrd
     }
 }
 
+// Letters with their marks (a vowel sign, a virama, an accent, points) after an override, in
+// paragraphs of either direction: each letter is drawn with its marks as one character, the
+// characters in the order the override says, so that the page reads as LibreOffice's PDF of the
+// same RTF does (each character's letter before its marks, the characters last to first).
+TEST_F(UserPrintedText, ALetterWithItsMarksStaysWholeUnderAnOverride)
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    struct Case {
+        PrintedLine Line;
+        const char* Printed;
+    };
+    const Case cases[] = {
+        {{"\u202E\u0928\u092E\u0938\u094D\u0924\u0947", false}, "\u0924\u0947\u0938\u094D\u092E\u0928"},
+        {{"\u202E\u0928\u092E\u0938\u094D\u0924\u0947", true}, "\u0924\u0947\u0938\u094D\u092E\u0928"},
+        {{"\u202E\u0915\u093F\u092F\u093E", true}, "\u092F\u093E\u0915\u093F"},
+        {{"\u202E\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35 \u0E20\u0E32\u0E29\u0E32", false},
+            "\u0E32\u0E29\u0E32\u0E20 \u0E14\u0E35\u0E2A\u0E27\u0E31\u0E2A"},
+        {{"\u202E\u0E2A\u0E27\u0E31\u0E2A\u0E14\u0E35", true}, "\u0E14\u0E35\u0E2A\u0E27\u0E31\u0E2A"},
+        {{"\u202E\u00E9cole e\u0301cole", false}, "eloc\u00E9 eloce\u0301"},
+        // Left to right: the marks of Hebrew and Arabic letters, read from the line's right end.
+        {{"\u202D\u05E9\u05B8\u05C1\u05DC\u05D5\u05B9\u05DD", true},
+            "\u05DD\u05B9\u05D5\u05DC\u05C1\u05B8\u05E9"},
+        {{"\u202D\u0645\u062D\u0645\u0651\u062F", false}, "\u062F\u0651\u0645\u062D\u0645"},
+    };
+    OpenPublication();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Line.Text) + (c.Line.RightToLeft ? " right to left" : " left to right"));
+        const QStringList printed = OpenAndPrint(LinesRtf({c.Line}, ""), "override.rtf");
+        // pdftotext's PDF text composes a letter with its accent.
+        EXPECT_EQ(printed.join('\n').normalized(QString::NormalizationForm_D).toStdString(),
+            QString::fromUtf8(c.Printed).normalized(QString::NormalizationForm_D).toStdString());
+    }
+}
+
 // The text of a numbered list's numbers, typed in the list dialog in the code page of the face
 // the dialog gives the numbers (chosen before the text is typed, or after it), prints as typed:
 // at the root and in a table's cell, in Latin (the default face), Czech, Russian, Greek, Thai and
