@@ -91,9 +91,13 @@ bool TRVEditRVData::InsertStreamAtCaret(TStream& stream, bool rtf)
     }
     int firstPiece = 0, lastPiece = 0;
     GetParaDrawItemRange(stop->PieceIndex, stop->PieceIndex, firstPiece, lastPiece);
-    // The width of the caret's line before the insertion splits it: a line that does not wrap
-    // and made the document wide may keep only its start.
-    const int lineBefore = DocumentWidth >= 0 ? CalculateParaMinWidthOnFormatCanvas(GetCaretItemNo()) : 0;
+    // The width of the lines from the caret's to its paragraph's end before the insertion splits
+    // them: a line that does not wrap and made the document wide may keep only its start, and
+    // the lines after the caret's join the last paragraph inserted and take its style (a style
+    // that wraps, or one that does not, or other indents).
+    const int lineBefore = DocumentWidth >= 0
+        ? GetMinWidthOfItemRange(GetCaretItemNo(), GetParaEndItemNo(GetCaretItemNo()))
+        : 0;
     int index = GetCaretItemNo();
     if (GetCaretItemOffset() >= GetOffsAfterItem(index))
         ++index;
@@ -178,7 +182,7 @@ bool TRVEditRVData::InsertStreamAtCaret(TStream& stream, bool rtf)
     int lastNo = std::min(firstNo + std::max(laterCount, 0), GetItemCount() - 1);
     int caretOffs = GetOffsAfterItem(lastNo);
     if (!full && DocumentWidth >= 0) {
-        const int after = GetMinWidthOfItemRange(firstNo, lastNo);
+        const int after = GetMinWidthOfItemRange(firstNo, GetParaEndItemNo(lastNo));
         full = after > DocumentWidth || (lineBefore >= DocumentWidth && after < lineBefore);
     }
     int startNo = firstNo;

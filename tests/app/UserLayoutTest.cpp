@@ -1,14 +1,18 @@
 // The publication's layout after an edit, as a user gives the commands in the shown main window:
 // the lines an edit leaves are those a full format of the document lays out, also where the edit
 // renumbers the notes after it, where lists made in tables' cells widen the document, and after
-// Replace All in every script.
+// Replace All in every script, and where a paste restyles the lines after the caret.
 #include "UserLayout.h"
+#include "platform/Clipboard.h"
 #include "platform/FindDialogs.h"
+#include "richtext/edit/RVClipboardFormats.h"
 #include "richtext/ui/ListGalleryRVFrm.h"
+#include "richtext/ui/ListRVFrm.h"
 #include "richtext/ui/RVOfficeRadioBtn.h"
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QListWidget>
 #include <QRegularExpression>
 #include <QMimeData>
 
@@ -594,6 +598,133 @@ TEST_F(UserLayoutEnterBesideCells, EnterAfterShiftMovedTheCaretBreaksBesideTheSe
                 const QString letters = LettersOf(Editor().GetInnermostEditor()->RVData());
                 EXPECT_TRUE(letters.contains("[a]\n[b]\n\nline 0")) << letters.toStdString();
                 ExpectTheLayoutOfAFullFormat("broken");
+                Press(Qt::Key_Z, Qt::ControlModifier);
+                ExpectTheLayoutOfAFullFormat("undone");
+                Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+                ExpectTheLayoutOfAFullFormat("redone");
+            }
+}
+
+namespace {
+
+// Pastes and inserted files whose last paragraph takes over the lines after the caret.
+struct UserLayoutPastedTail : UserLayout {
+    // Paste Special (Edit menu), with a format clicked in its list.
+    void PasteSpecial(TRVPasteFormat format)
+    {
+        WhenModal([format](QWidget& dialog) {
+            auto& formats = dynamic_cast<TfrmRVList&>(dialog);
+            for (int row = 0; row < formats.lst->count() && formats.SelectedCode() != format; ++row)
+                Click(formats.lst->viewport(), formats.lst->visualItemRect(formats.lst->item(row)).center());
+            EXPECT_EQ(formats.SelectedCode(), format);
+            Click(formats.btnOk);
+        });
+        window.framePublic->rvActionPasteSpecial1->trigger();
+        Settle();
+    }
+    // Insert File of a file holding these bytes, chosen with the filter entry of its format.
+    void InsertFile(const char* name, const std::string& bytes, TrvFileImportFilter format)
+    {
+        const QString path = PathOf(name);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(bytes));
+        file.close();
+        TrvActionInsertFile& insert = *window.framePublic->rvActionInsertFile1;
+        std::vector<int> entries;
+        BuildImportFilter(insert.Filter, entries, insert.CustomFilter, nullptr);
+        const int entry = int(std::find(entries.begin(), entries.end(), int(format)) - entries.begin()) + 1;
+        dialogs.ChooseNextFile(path.toStdString(), entry);
+        insert.trigger();
+        Settle();
+    }
+    // The paragraph style of the caret's paragraph (in the editor of a cell when one is open)
+    // does not wrap its lines.
+    bool CaretParagraphDoesNotWrap()
+    {
+        TCustomZozaRizaEdit& inner = *Editor().GetInnermostEditor();
+        TRVEditRVData& data = inner.EditData();
+        return Editor().GetStyle()->ParaStyles()[data.GetItemPara(data.GetCaretItemNo())].Options & rvpaoNoWrap;
+    }
+};
+
+} // namespace
+
+// Word Wrap off or on for "x", Enter, "y", both copied (Shift+Ctrl+Home, Ctrl+C); Enter, Word Wrap
+// the other way (in the publication), Numbering, "a", Shift+Enter and words wider than the editor (a
+// line of its own that wraps or not); the caret after "a" (Up to it, End). Ctrl+V, Paste Special
+// (RVF, RTF or text) or Insert File (RTF, RVF) there: "y" and the words go on in a paragraph of the
+// pasted style, which wraps where the caret's did not (the words no longer hold the document's
+// width) or does not where it did (they make it wide). The lines are laid out as a full format
+// lays them out, in Latin, Arabic, Hebrew, Thai, Devanagari and mixed text; after Undo and Redo
+// too.
+TEST_F(UserLayoutPastedTail, APasteThatRestylesTheLinesAfterTheCaretLaysThemOut)
+{
+    auto& frame = *window.framePublic;
+    enum Kind { CtrlV, SpecialRvf, SpecialRtf, SpecialText, FileRtf, FileRvf };
+    const char* const kinds[] = {"Ctrl+V", "Paste Special RVF", "Paste Special RTF", "Paste Special text",
+        "Insert File RTF", "Insert File RVF"};
+    const char* const words[] = {"words ", "مرحبا ", "שלום ", "ภาษาไทย ", "नमस्ते ", "漢字かな Žluťoučký "};
+    OpenPublication();
+    NarrowPublicationTo(300);
+    int n = 0;
+    for (const Kind kind : {CtrlV, SpecialRvf, SpecialRtf, SpecialText, FileRtf, FileRvf})
+        for (const int depth : {0})
+            for (const bool targetWraps : {false, true}) {
+                const char* const script = words[n++ % std::size(words)];
+                SCOPED_TRACE(std::string(kinds[kind]) + " at depth " + std::to_string(depth)
+                    + (targetWraps ? " into lines that wrap, " : " into lines that do not wrap, ") + script);
+                Click(PublicationViewport(), QPoint(20, 10));
+                frame.rvActionNew1->trigger();
+                Settle();
+                window.activateWindow();
+                QApplication::setActiveWindow(&window);
+                OpenPublication();
+                if (CaretParagraphDoesNotWrap() != targetWraps) {
+                    frame.rvActionWordWrap1->trigger();
+                    Settle();
+                }
+                ASSERT_EQ(CaretParagraphDoesNotWrap(), targetWraps);
+                Type("x");
+                Press(Qt::Key_Return);
+                Type("y");
+                Press(Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
+                Press(Qt::Key_C, Qt::ControlModifier);
+                const std::optional<std::string> rvf = qv::ClipboardGetFormat(CFRV_RVF);
+                const std::optional<std::string> rtf = qv::ClipboardGetFormat(CFRV_RTF);
+                ASSERT_TRUE(rvf && rvf->size() > 4 && rtf);
+                Press(Qt::Key_End, Qt::ControlModifier);
+                Press(Qt::Key_Return);
+                for (int d = 0; d < depth; ++d)
+                    InsertTable(1, 1);
+                if (CaretParagraphDoesNotWrap() == targetWraps) {
+                    frame.rvActionWordWrap1->trigger();
+                    Settle();
+                }
+                ASSERT_EQ(CaretParagraphDoesNotWrap(), !targetWraps);
+                ClickToolButtonOf(frame.rvActionParaNumbering1);
+                Type("a");
+                Press(Qt::Key_Return, Qt::ShiftModifier);
+                Type(QString::fromUtf8(script).repeated(16));
+                TRVEditRVData& inner = Editor().GetInnermostEditor()->EditData();
+                for (int up = 0; up < 20 && inner.GetItemTextRaw(inner.GetCaretItemNo()).size() > 2; ++up)
+                    Press(Qt::Key_Up);
+                Press(Qt::Key_End);
+                ASSERT_EQ(inner.GetCaretItemOffset(), inner.GetOffsAfterItem(inner.GetCaretItemNo()));
+                if (!targetWraps) {
+                    ASSERT_GT(Editor().EditData().DocumentWidth, Editor().ClientWidth())
+                        << "the words are not wider than the editor";
+                }
+                ExpectTheLayoutOfAFullFormat("typed");
+                switch (kind) {
+                case CtrlV: Press(Qt::Key_V, Qt::ControlModifier); break;
+                case SpecialRvf: PasteSpecial(rvpfRVF); break;
+                case SpecialRtf: PasteSpecial(rvpfRTF); break;
+                case SpecialText: PasteSpecial(rvpfUnicodeText); break;
+                case FileRtf: InsertFile("pasted.rtf", *rtf, ffiRTF); break;
+                case FileRvf: InsertFile("pasted.rvf", rvf->substr(4), ffiRVF); break;
+                }
+                ExpectTheLayoutOfAFullFormat("pasted");
                 Press(Qt::Key_Z, Qt::ControlModifier);
                 ExpectTheLayoutOfAFullFormat("undone");
                 Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
