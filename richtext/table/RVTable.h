@@ -1206,7 +1206,10 @@ private:
         int Row = -1, Col = -1;
         TCustomRVItemInfo* PartialSelectedItem = nullptr;
     } FSavedEditor;
+    // The minimal width of the table's paragraph as the document holding it last measured it
+    // while the cell editor is open, and that document's count of whole formats at that time.
     int FEditedParaMinWidth = 0;
+    unsigned FEditedParaFormats = 0;
     int FEditorMinWidth = 0;
     int FResizeIndex = -1;
     int FResizeStart = 0;

@@ -171,6 +171,7 @@ bool TRVTableItemInfo::OpenCellEditor(int itemNo, int row, int col, bool activat
     if (control.GetReadOnly())
         activateJumps = true;
     FEditedParaMinWidth = host->CalculateParaMinWidthOnFormatCanvas(itemNo);
+    FEditedParaFormats = host->WholeFormats;
 
     auto* editor = new TRVTableInplaceEdit(control.viewport());
     m_inplaceEditor = editor;
@@ -581,12 +582,20 @@ void TRVTableItemInfo::CellEditorResized(TRVTableInplaceEdit& editor, bool clear
         bool full = false;
         if (m_reformattedWhole && itemNo >= 0) {
             const int paraMin = host->CalculateParaMinWidthOnFormatCanvas(itemNo);
-            full = !(paraMin == FEditedParaMinWidth
-                || (FEditedParaMinWidth < host->DocumentWidth && paraMin <= host->DocumentWidth));
+            // A whole format of the document since the width was kept (a paste whose notes
+            // renumber the document, an Undo) measured the paragraph anew, maybe wider than
+            // kept: the document's width may then rest on a width this one no longer knows, and
+            // only a full format finds it again.
+            const bool known = FEditedParaFormats == host->WholeFormats;
+            full = !known
+                || !(paraMin == FEditedParaMinWidth
+                    || (FEditedParaMinWidth < host->DocumentWidth && paraMin <= host->DocumentWidth));
             FEditedParaMinWidth = paraMin;
         }
         if (itemNo >= 0)
             host->ReformatAfterItemChange(full, true, false, itemNo, false);
+        if (m_reformattedWhole)
+            FEditedParaFormats = host->WholeFormats;
         editor.TakeAreaSizeChanged();
         if (!editor.IsClosing() && editor.geometry() != before)
             host->InvalidateParentControl();
