@@ -158,6 +158,44 @@ TEST(EditSessionPrintedText, AnAccentOfAnotherTextIsReadWithItsLetter)
     EXPECT_NE(compare("Le café\u0301 noir\n\f"), "");
 }
 
+// An accent that starts a text after a text that ends with blanks is drawn on the blank, not on
+// the letter before the blanks (here a note's number): it reads alone, and the letter as itself.
+TEST(EditSessionPrintedText, AnAccentAfterBlanksIsNotReadWithTheLetterBeforeThem)
+{
+    struct Case {
+        const char* Name;
+        const char* Number;
+        const char* Blanks;
+        const char* Mark;
+        const char* Printed;
+        bool Reads;
+    };
+    const Case cases[] = {
+        {"apart after the number", "iii", "  ", "\u0301", "XXII.iii \u0301\U0001F600 end\n\f", true},
+        {"apart after one blank", "iii", " ", "\u0301", "XXII.iii \u0301\U0001F600 end\n\f", true},
+        {"composed on the number", "iii", "  ", "\u0301", "XXII.ii\u00ED\U0001F600 end\n\f", false},
+        {"missing", "iii", "  ", "\u0301", "XXII.iii \U0001F600 end\n\f", false},
+        {"on the number with no blank", "iii", "", "\u0301", "XXII.ii\u00ED\U0001F600 end\n\f", true},
+        {"Cyrillic, apart", "\u0438", " ", "\u0306", "XXII.\u0438 \u0306\U0001F600 end\n\f", true},
+        {"Cyrillic, composed", "\u0438", " ", "\u0306", "XXII.\u0439\U0001F600 end\n\f", false},
+        {"Greek, apart", "\u03B1", "  ", "\u0301", "XXII.\u03B1 \u0301\U0001F600 end\n\f", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        PrintedPiece piece("paragraph 1");
+        piece.Add(QString::fromUtf8("XXII."), Shows::Always);
+        piece.Part();
+        piece.Add(QString::fromUtf8(c.Number), Shows::Always);
+        piece.Part();
+        piece.Add(QString::fromUtf8(c.Blanks), Shows::Always);
+        piece.Add(QString::fromUtf8(c.Mark) + QString::fromUtf8("\U0001F600"), Shows::Always);
+        piece.Add(QString::fromUtf8(" end"), Shows::Always);
+        const std::string found
+            = session::ComparePrinted({piece}, QString::fromUtf8(c.Printed), [](char32_t) { return true; });
+        EXPECT_EQ(found.empty(), c.Reads) << found;
+    }
+}
+
 // A mark that starts a text of a reading direction of its own resolves inside that text, not with
 // the letter before it: the line may draw it apart, at the far end of a right-to-left run, where
 // pdftotext reads it alone or composed with the letter it stands beside. It still counts, and

@@ -435,6 +435,8 @@ void PrintedPiece::Add(const QString& text, Shows how, bool capitals)
 {
     if (Overridden) {
         AddCharacters(ReadableCharacters(text), how, capitals, Order::EachAlone);
+        if (!text.isEmpty())
+            AfterBlank = text.back().isSpace();
         return;
     }
     qsizetype control = 0;
@@ -469,6 +471,8 @@ void PrintedPiece::AddText(const QString& text, Shows how, bool capitals, Order 
 {
     if (!AfterTab) {
         AddCharacters(ReadableCharacters(text), how, capitals, order);
+        if (!text.isEmpty())
+            AfterBlank = text.back().isSpace();
         return;
     }
     // The words apart, each after a part; a word that starts with a combining mark stays with
@@ -485,6 +489,8 @@ void PrintedPiece::AddText(const QString& text, Shows how, bool capitals, Order 
             Part();
         AddCharacters(ReadableCharacters(words[k]), how, capitals, order);
     }
+    if (!text.isEmpty())
+        AfterBlank = text.back().isSpace();
 }
 
 void PrintedPiece::AddCharacters(std::u32string chars, Shows how, bool capitals, Order order)
@@ -508,7 +514,7 @@ void PrintedPiece::AddCharacters(std::u32string chars, Shows how, bool capitals,
         }
         if (fromLetter > 0)
             Part();
-    } else if (!Chars.empty() && QChar::isMark(chars.front())) {
+    } else if (!Chars.empty() && !AfterBlank && QChar::isMark(chars.front())) {
         const Shows letterShows = How.back();
         const char letterCase = AnyCase.back();
         std::u32string joined(1, Chars.back());

@@ -61,6 +61,9 @@ struct PrintedPiece {
     // FIXME: a line of a script written without blanks (Thai, Chinese) may also start inside a
     // word; reading may go on there only from a blank or a line break.
     bool AfterTab = false;
+    // The last text added ended with a blank: a mark that starts the next text is drawn on the
+    // blank, not on the letter before it, so it is not composed with that letter.
+    bool AfterBlank = false;
     // Text of a style whose reading order is against the paragraph's was added last (1 left to
     // right, 2 right to left, 0 none): the layout resolves it as an embedding of that direction,
     // and the digits and neutrals that follow it, up to the next letter, take that direction
