@@ -10,8 +10,10 @@
 #include "richtext/core/RVNote.h"
 #include "richtext/core/RVUni.h"
 #include "richtext/table/RVTInplace.h"
+#include "richtext/ui/ListRVFrm.h"
 
 #include <QFile>
+#include <QListWidget>
 
 #include <sstream>
 #include <string>
@@ -63,6 +65,19 @@ struct UserLayout : UserWindow {
                                 Pieces(*cell, out, indent + "  ");
                         }
         }
+    }
+    // Paste Special (Edit menu), with a format (RTF by default) clicked in its list.
+    void PasteSpecial(TRVPasteFormat format = rvpfRTF)
+    {
+        WhenModal([format](QWidget& dialog) {
+            auto& formats = dynamic_cast<TfrmRVList&>(dialog);
+            for (int row = 0; row < formats.lst->count() && formats.SelectedCode() != format; ++row)
+                Click(formats.lst->viewport(), formats.lst->visualItemRect(formats.lst->item(row)).center());
+            EXPECT_EQ(formats.SelectedCode(), format);
+            Click(formats.btnOk);
+        });
+        window.framePublic->rvActionPasteSpecial1->trigger();
+        Settle();
     }
     // The layout of a full format of the publication's document: read from its RVF into a new
     // editor set up as the publication's, with a client area of the same size.

@@ -609,19 +609,6 @@ namespace {
 
 // Pastes and inserted files whose last paragraph takes over the lines after the caret.
 struct UserLayoutPastedTail : UserLayout {
-    // Paste Special (Edit menu), with a format clicked in its list.
-    void PasteSpecial(TRVPasteFormat format)
-    {
-        WhenModal([format](QWidget& dialog) {
-            auto& formats = dynamic_cast<TfrmRVList&>(dialog);
-            for (int row = 0; row < formats.lst->count() && formats.SelectedCode() != format; ++row)
-                Click(formats.lst->viewport(), formats.lst->visualItemRect(formats.lst->item(row)).center());
-            EXPECT_EQ(formats.SelectedCode(), format);
-            Click(formats.btnOk);
-        });
-        window.framePublic->rvActionPasteSpecial1->trigger();
-        Settle();
-    }
     // Insert File of a file holding these bytes, chosen with the filter entry of its format.
     void InsertFile(const char* name, const std::string& bytes, TrvFileImportFilter format)
     {

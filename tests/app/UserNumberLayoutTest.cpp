@@ -37,19 +37,6 @@ struct UserNumberLayout : UserLayout {
         insert.trigger();
         Settle();
     }
-    // Paste Special (Edit menu), with a format (RTF by default) clicked in its list.
-    void PasteSpecial(TRVPasteFormat format = rvpfRTF)
-    {
-        WhenModal([format](QWidget& dialog) {
-            auto& formats = dynamic_cast<TfrmRVList&>(dialog);
-            for (int row = 0; row < formats.lst->count() && formats.SelectedCode() != format; ++row)
-                Click(formats.lst->viewport(), formats.lst->visualItemRect(formats.lst->item(row)).center());
-            EXPECT_EQ(formats.SelectedCode(), format);
-            Click(formats.btnOk);
-        });
-        window.framePublic->rvActionPasteSpecial1->trigger();
-        Settle();
-    }
     // A click at a point of the publication's document area.
     void ClickAt(QPoint at)
     {
